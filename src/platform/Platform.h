@@ -1,0 +1,245 @@
+// The operating-system boundary. Every service the library takes from the
+// system passes through here, with Windows semantics and Windows result codes
+// in both builds: win32/ calls the real APIs, posix/ stands in for them.
+// Nothing in this header depends on the build; no caller ever sees #ifdef.
+//
+// Conventions: a function that can fail returns a Windows error code (0 is
+// success) or a bool and sets the thread's last error as Windows would. No
+// function here throws (allocation failure aside) or crashes on an empty,
+// over-long or unrepresentable path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Windows error codes used across the library.
+enum : uint32_t {
+    kErrorSuccess = 0,
+    kErrorFileNotFound = 2,
+    kErrorPathNotFound = 3,
+    kErrorTooManyOpenFiles = 4,
+    kErrorAccessDenied = 5,
+    kErrorInvalidHandle = 6,
+    kErrorNotEnoughMemory = 8,
+    kErrorInvalidData = 13,
+    kErrorWriteProtect = 19,
+    kErrorSharingViolation = 32,
+    kErrorHandleEof = 38,
+    kErrorFileExists = 80,
+    kErrorInvalidParameter = 87,
+    kErrorDiskFull = 112,
+    kErrorInsufficientBuffer = 122,
+    kErrorModNotFound = 126,
+    kErrorProcNotFound = 127,
+    kErrorBadArguments = 160,
+    kErrorAlreadyExists = 183,
+    kErrorFilenameExcedRange = 206,
+    kErrorMoreData = 234,
+    kErrorNoUnicodeTranslation = 1113,
+};
+
+// ---------------------------------------------------------------- last error
+// The calling thread's last error (GetLastError/SetLastError). Every platform
+// call that fails sets it; a successful call may leave it as it was or set it
+// (OPEN_ALWAYS on an existing file sets 183, as on Windows).
+uint32_t GetLastError();
+void SetLastError(uint32_t code);
+
+// --------------------------------------------------------------------- files
+enum class Access : uint32_t { Read = 1, Write = 2, ReadWrite = 3 };
+
+// Share flags as FILE_SHARE_*; combine with |.
+enum Share : uint32_t { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
+
+enum class Disposition : uint32_t {
+    CreateNew = 1,     // fails with 80 when the file exists
+    CreateAlways = 2,  // truncates an existing file
+    OpenExisting = 3,  // fails with 2 (or 3) when missing
+    OpenAlways = 4,    // opens or creates; 183 as last error when it existed
+};
+
+// An open file handle (CreateFileW and friends). Paths are UTF-16; posix
+// turns them into UTF-8 and also accepts '\' as a separator nowhere: a path
+// is used as given. Share modes are enforced between File objects of every
+// process on posix by advisory locks: a writer that allows no write sharing
+// refuses a second writer with 32 while it holds the file.
+class File {
+public:
+    File();
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // 0 on success, else the Windows code (2, 3, 5, 32, 80, 206, ...).
+    uint32_t Open(std::u16string_view path, Access access, uint32_t share, Disposition disposition);
+    bool IsOpen() const;
+    void Close();
+
+    // Reads up to `size` bytes; `*read` gets the count (0 at the end). 0 or code.
+    uint32_t Read(void* buffer, uint32_t size, uint32_t* read);
+    // Writes up to `size` bytes; `*written` gets the count. 0 or code.
+    uint32_t Write(const void* buffer, uint32_t size, uint32_t* written);
+    // Writes all bytes, looping over short writes in pieces of at most 1 GiB.
+    uint32_t WriteAll(const void* buffer, uint64_t size);
+    // The file's size in bytes; 0 or code.
+    uint32_t Size(uint64_t* size) const;
+    // Moves the file pointer to the end; 0 or code.
+    uint32_t SeekToEnd();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// DeleteFileW: 0 or code (2 when missing).
+uint32_t DeleteFile(std::u16string_view path);
+// CreateDirectoryW: 0 or code (183 when it exists, 3 when the parent is missing).
+uint32_t CreateDirectory(std::u16string_view path);
+// True when the path names an existing file or folder.
+bool PathExists(std::u16string_view path);
+// The system's temporary folder, ending in the separator.
+std::u16string TempFolder();
+// The path separator of this build: u'\\' on Windows, u'/' on posix.
+char16_t PathSeparator();
+// A path of the build machine, as the build system writes it (a Unix path
+// also in the cross build), in the form this build opens: win32 maps it to
+// the drive that wine gives the Unix root ("Z:\\..."); posix keeps it.
+std::u16string BuildPathToNative(std::string_view path);
+
+// ------------------------------------------------------------- code pages
+// The process's ANSI code page (GetACP). posix: PELLORI_ACP when set, else
+// chosen from the locale as Windows would (ko 949, ja 932, zh_CN 936,
+// zh_TW 950, ru 1251, else 1252).
+uint32_t AnsiCodePage();
+
+// Code page numbers with a name of their own.
+enum : uint32_t {
+    kCpAcp = 0,
+    kCpUtf8 = 65001,
+    kCpIso2022Jp = 50220,
+};
+
+// Flags of MultiByteToWideChar.
+enum : uint32_t { kMbErrInvalidChars = 0x8 };
+
+// MultiByteToWideChar: converts `bytes` in `codePage` (0 = ANSI) to UTF-16.
+// With flags 0, invalid bytes become the code page's default character as on
+// Windows; with kMbErrInvalidChars they fail with 1113. Returns 0 on success
+// or the code (87 for an unknown code page, 1113).
+uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view bytes,
+                         std::u16string* out);
+
+// WideCharToMultiByte: converts UTF-16 to `codePage` (0 = ANSI). Characters
+// the code page lacks become its best fit or '?' as on Windows;
+// `*usedDefault` (when given) tells whether a default character was used.
+// Returns 0 on success or the code (87 for an unknown code page).
+uint32_t WideToMultiByte(uint32_t codePage, std::u16string_view text, std::string* out,
+                         bool* usedDefault = nullptr);
+
+// True when the code page can be converted here (IsValidCodePage).
+bool IsValidCodePage(uint32_t codePage);
+
+// ------------------------------------------------------------------ registry
+// Value types as REG_*.
+enum : uint32_t { kRegNone = 0, kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4 };
+
+// A read-only key under HKEY_LOCAL_MACHINE. posix reads the .reg text file
+// named by PELLORI_REGISTRY (the registry editor's export format) afresh at
+// every Open; no file means no keys.
+class RegistryKey {
+public:
+    RegistryKey();
+    ~RegistryKey();
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+
+    // RegOpenKeyExW(HKLM, subKey, KEY_READ [| KEY_WOW64_64KEY]): 0 or 2.
+    uint32_t Open(std::u16string_view subKey, bool wow64_64Key);
+    void Close();
+
+    // RegQueryValueExW: copies the value into `data` (may be null to ask the
+    // size). `*cb` is the buffer size in, the value's size out (terminator
+    // included for strings). 0, 2 (no value) or 234 (buffer too small).
+    uint32_t QueryValue(std::u16string_view name, uint32_t* type, void* data, uint32_t* cb) const;
+
+    // Conveniences over QueryValue.
+    uint32_t QueryDword(std::u16string_view name, uint32_t* value) const;
+    uint32_t QueryString(std::u16string_view name, std::u16string* value) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// True on 64-bit Windows (GetNativeSystemInfo); always true on posix.
+bool Is64BitWindows();
+
+// ------------------------------------------------------------------ libraries
+// A library loaded by its full path (LoadLibraryW). posix: a name "X.dll" is
+// looked up as "libX.so" in the same folder.
+class Library {
+public:
+    Library();
+    ~Library();  // frees the library
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // 0 or code (126 when it cannot be loaded).
+    uint32_t Load(std::u16string_view fullPath);
+    bool IsLoaded() const;
+    // GetProcAddress; null (last error 127) when absent.
+    void* Symbol(const char* name) const;
+    void Free();
+
+private:
+    void* m_handle = nullptr;
+};
+
+// ------------------------------------------------------------------------ COM
+// COM for the calling thread (apartment model); uninitialised on
+// destruction. A no-op on posix.
+class ComApartment {
+public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    int32_t Result() const { return m_hr; }
+
+private:
+    int32_t m_hr = 0;
+};
+
+// ISO-2022-JP bytes to UTF-16. Windows: the MLang conversion object
+// (CMLangConvertCharset, 50220 to 1200); posix: iconv. Returns an HRESULT:
+// 0 (S_OK) on success, negative on failure (0x80004005 for broken input).
+int32_t ConvertIso2022JpToUtf16(std::string_view bytes, std::u16string* out);
+
+// ------------------------------------------------------------- process, time
+uint32_t ProcessId();
+uint32_t ThreadId();
+
+struct LocalTime {
+    uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+};
+// GetLocalTime.
+LocalTime GetLocalTime();
+
+// Console output (UTF-16; posix writes UTF-8 to stdout). Falls back to a
+// plain write when the output is redirected.
+void WriteConsole(std::u16string_view text);
+// Debugger output (OutputDebugStringW; posix writes to stderr).
+void OutputDebugString(std::u16string_view text);
+
+// -------------------------------------------------------------- environment
+// Reads an environment variable; false when it is not set.
+bool GetEnvironment(const char* name, std::string* value);
+
+}  // namespace platform
