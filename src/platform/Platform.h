@@ -28,19 +28,25 @@ enum : uint32_t {
     kErrorNotEnoughMemory = 8,
     kErrorInvalidData = 13,
     kErrorWriteProtect = 19,
+    kErrorGenFailure = 31,
     kErrorSharingViolation = 32,
     kErrorHandleEof = 38,
     kErrorFileExists = 80,
     kErrorInvalidParameter = 87,
     kErrorDiskFull = 112,
     kErrorInsufficientBuffer = 122,
+    kErrorInvalidName = 123,
     kErrorModNotFound = 126,
     kErrorProcNotFound = 127,
     kErrorBadArguments = 160,
     kErrorAlreadyExists = 183,
     kErrorFilenameExcedRange = 206,
+    kErrorFileTooLarge = 223,
     kErrorMoreData = 234,
+    kErrorInvalidFlags = 1004,
+    kErrorIoDevice = 1117,
     kErrorNoUnicodeTranslation = 1113,
+    kErrorCantResolveFilename = 1921,
 };
 
 // ---------------------------------------------------------------- last error
@@ -64,10 +70,12 @@ enum class Disposition : uint32_t {
 };
 
 // An open file handle (CreateFileW and friends). Paths are UTF-16; posix
-// turns them into UTF-8 and also accepts '\' as a separator nowhere: a path
-// is used as given. Share modes are enforced between File objects of every
-// process on posix by advisory locks: a writer that allows no write sharing
-// refuses a second writer with 32 while it holds the file.
+// turns them into UTF-8 and uses them as given ('\\' is no separator there).
+// An empty path fails with 3, a path holding a NUL with 123 (the system
+// would cut it short and open another file). Share modes are enforced between
+// File objects of every process on posix by advisory locks: a writer that
+// allows no write sharing refuses a second writer with 32 while it holds the
+// file, and a refused CreateAlways leaves the file untouched.
 class File {
 public:
     File();
@@ -77,12 +85,15 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // 0 on success, else the Windows code (2, 3, 5, 32, 80, 206, ...).
+    // 0 on success, else the Windows code (2, 3, 5, 32, 80, 123, 206, ...).
+    // The last error is 183 after CreateAlways or OpenAlways found the file,
+    // else 0 on success.
     uint32_t Open(std::u16string_view path, Access access, uint32_t share, Disposition disposition);
     bool IsOpen() const;
     void Close();
 
-    // Reads up to `size` bytes; `*read` gets the count (0 at the end). 0 or code.
+    // Reads up to `size` bytes; `*read` gets the count (0 at the end). 0 or
+    // code (5 when opened without read access, 6 when not open).
     uint32_t Read(void* buffer, uint32_t size, uint32_t* read);
     // Writes up to `size` bytes; `*written` gets the count. 0 or code.
     uint32_t Write(const void* buffer, uint32_t size, uint32_t* written);
@@ -131,15 +142,18 @@ enum : uint32_t { kMbErrInvalidChars = 0x8 };
 
 // MultiByteToWideChar: converts `bytes` in `codePage` (0 = ANSI) to UTF-16.
 // With flags 0, invalid bytes become the code page's default character as on
-// Windows; with kMbErrInvalidChars they fail with 1113. Returns 0 on success
-// or the code (87 for an unknown code page, 1113).
+// Windows ('?' for 936/949/950, U+30FB for 932, U+FFFD for 65001; the
+// single-byte pages read undefined bytes as U+00xx); with kMbErrInvalidChars
+// they fail with 1113. Empty input succeeds with empty output. Returns 0 on
+// success or the code (87 for an unknown code page, 1004, 1113).
 uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view bytes,
                          std::u16string* out);
 
 // WideCharToMultiByte: converts UTF-16 to `codePage` (0 = ANSI). Characters
-// the code page lacks become its best fit or '?' as on Windows;
-// `*usedDefault` (when given) tells whether a default character was used.
-// Returns 0 on success or the code (87 for an unknown code page).
+// the code page lacks become its best fit or '?' on Windows, '?' on posix
+// (iconv knows no best fit); `*usedDefault` (when given) tells whether '?'
+// was used. UTF-8 writes an unpaired surrogate as U+FFFD and never uses a
+// default. Returns 0 on success or the code (87 for an unknown code page).
 uint32_t WideToMultiByte(uint32_t codePage, std::u16string_view text, std::string* out,
                          bool* usedDefault = nullptr);
 
@@ -191,7 +205,8 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    // 0 or code (126 when it cannot be loaded).
+    // 0 or code: 126 when it cannot be loaded, 87 for an empty or relative
+    // path (a bare name would let the loader's search path choose the file).
     uint32_t Load(std::u16string_view fullPath);
     bool IsLoaded() const;
     // GetProcAddress; null (last error 127) when absent.
@@ -217,10 +232,21 @@ private:
     int32_t m_hr = 0;
 };
 
+// How far an ISO-2022-JP conversion got, for callers that report each step.
+enum class Iso2022JpStep : uint32_t {
+    None,         // the conversion object could not be created
+    Created,      // created; Initialize(50220, 1200, 0) failed
+    Initialized,  // the sizing call failed
+    Sized,        // sized (a size of 0 ends here with S_OK and no text)
+    Converted,    // the text is in *out
+};
+
 // ISO-2022-JP bytes to UTF-16. Windows: the MLang conversion object
-// (CMLangConvertCharset, 50220 to 1200); posix: iconv. Returns an HRESULT:
-// 0 (S_OK) on success, negative on failure (0x80004005 for broken input).
-int32_t ConvertIso2022JpToUtf16(std::string_view bytes, std::u16string* out);
+// (CMLangConvertCharset, 50220 to 1200), on a thread with COM initialised;
+// posix: iconv. Returns an HRESULT: 0 (S_OK) on success, negative on failure
+// (0x80004005 for broken input). `*reached` tells the last step that worked.
+int32_t ConvertIso2022JpToUtf16(std::string_view bytes, std::u16string* out,
+                                Iso2022JpStep* reached = nullptr);
 
 // ------------------------------------------------------------- process, time
 uint32_t ProcessId();

@@ -1,0 +1,275 @@
+// Code page conversion with iconv, giving the results MultiByteToWideChar and
+// WideCharToMultiByte give with flags 0 on Windows:
+// - a byte sequence the code page cannot read becomes the code page's default
+//   character ('?' for the Chinese and Korean double-byte pages, U+30FB for
+//   932, U+FFFD for UTF-8) and the reader moves on by one byte;
+// - the single-byte Windows pages read their few undefined bytes as U+00xx;
+// - a character the code page lacks becomes '?' and sets usedDefault. Windows
+//   first tries a "best fit" (é to 'e' under 949); iconv has no such tables,
+//   so the stand-in writes '?' there too.
+#include <iconv.h>
+
+#include <cerrno>
+#include <map>
+#include <utility>
+
+#include "foundation/Text.h"
+#include "platform/Platform.h"
+#include "platform/posix/Posix.h"
+
+namespace platform {
+
+using posix::Fail;
+
+namespace {
+
+struct CodePageInfo {
+    uint32_t number;
+    const char* iconvName;
+    bool singleByte;
+    char16_t defaultChar;  // what an unreadable byte becomes
+};
+
+constexpr CodePageInfo kCodePages[] = {
+    {874, "CP874", true, u'?'},           {932, "CP932", false, u'\x30FB'},
+    {936, "CP936", false, u'?'},          {949, "CP949", false, u'?'},
+    {950, "CP950", false, u'?'},          {1250, "CP1250", true, u'?'},
+    {1251, "CP1251", true, u'?'},         {1252, "CP1252", true, u'?'},
+    {1253, "CP1253", true, u'?'},         {1254, "CP1254", true, u'?'},
+    {1255, "CP1255", true, u'?'},         {1256, "CP1256", true, u'?'},
+    {1257, "CP1257", true, u'?'},         {1258, "CP1258", true, u'?'},
+    {20866, "KOI8-R", true, u'?'},        {20932, "EUC-JP", false, u'\x30FB'},
+    {21866, "KOI8-U", true, u'?'},        {28591, "ISO-8859-1", true, u'?'},
+    {28592, "ISO-8859-2", true, u'?'},    {28595, "ISO-8859-5", true, u'?'},
+    {28597, "ISO-8859-7", true, u'?'},    {28605, "ISO-8859-15", true, u'?'},
+    {kCpUtf8, "UTF-8", false, u'\xFFFD'},
+};
+
+const CodePageInfo* FindCodePage(uint32_t number) {
+    for (const CodePageInfo& info : kCodePages)
+        if (info.number == number)
+            return &info;
+    return nullptr;
+}
+
+// One iconv descriptor per code page and direction, kept for the thread's
+// life: opening one costs far more than most header texts take to convert.
+class IconvCache {
+public:
+    ~IconvCache() {
+        for (auto& entry : m_open) iconv_close(entry.second);
+    }
+    iconv_t Get(const char* to, const char* from) {
+        const auto key = std::make_pair(std::string(to), std::string(from));
+        auto it = m_open.find(key);
+        if (it == m_open.end()) {
+            iconv_t cd = iconv_open(to, from);
+            if (cd == reinterpret_cast<iconv_t>(-1))
+                return cd;
+            it = m_open.emplace(key, cd).first;
+        }
+        iconv(it->second, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        return it->second;
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, iconv_t> m_open;
+};
+
+iconv_t CachedIconv(const char* to, const char* from) {
+    thread_local IconvCache cache;
+    return cache.Get(to, from);
+}
+
+const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
+
+const CodePageInfo* Resolve(uint32_t codePage) {
+    return FindCodePage(codePage == kCpAcp ? AnsiCodePage() : codePage);
+}
+
+// The Windows code page for a locale name such as "ko_KR.UTF-8".
+uint32_t CodePageOfLocale(std::string_view name) {
+    const std::string lower = foundation::AsciiLower(name);
+    const auto starts = [&](std::string_view prefix) { return lower.rfind(prefix, 0) == 0; };
+    if (starts("ko"))
+        return 949;
+    if (starts("ja"))
+        return 932;
+    if (starts("zh_tw") || starts("zh_hk") || starts("zh_mo"))
+        return 950;
+    if (starts("zh"))
+        return 936;
+    for (const char* cyrillic : {"ru", "uk", "be", "bg", "mk", "sr"})
+        if (starts(cyrillic))
+            return 1251;
+    for (const char* central : {"pl", "cs", "sk", "hu", "sl", "hr", "ro", "sq", "bs"})
+        if (starts(central))
+            return 1250;
+    if (starts("el"))
+        return 1253;
+    if (starts("tr") || starts("az"))
+        return 1254;
+    if (starts("he") || starts("iw"))
+        return 1255;
+    if (starts("ar") || starts("fa") || starts("ur"))
+        return 1256;
+    if (starts("lt") || starts("lv") || starts("et"))
+        return 1257;
+    if (starts("vi"))
+        return 1258;
+    if (starts("th"))
+        return 874;
+    return 1252;
+}
+
+void AppendLittleEndian(std::u16string* out, const char* bytes, size_t count) {
+    for (size_t i = 0; i + 1 < count; i += 2)
+        out->push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+}
+
+}  // namespace
+
+uint32_t AnsiCodePage() {
+    std::string value;
+    if (GetEnvironment("PELLORI_ACP", &value) && !value.empty()) {
+        uint32_t number = 0;
+        bool digits = value.size() <= 5;
+        for (char c : value) {
+            if (c < '0' || c > '9')
+                digits = false;
+            number = number * 10 + static_cast<uint32_t>(c - '0');
+        }
+        // Only a code page that can be converted counts; anything else would
+        // make every default-route conversion fail.
+        if (digits && number != kCpAcp && FindCodePage(number))
+            return number;
+    }
+    // As setlocale(LC_CTYPE, "") would choose: LC_ALL, then LC_CTYPE, then LANG.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (GetEnvironment(variable, &value) && !value.empty())
+            return CodePageOfLocale(value);
+    }
+    return 1252;
+}
+
+bool IsValidCodePage(uint32_t codePage) {
+    return codePage != kCpAcp && FindCodePage(codePage) != nullptr;
+}
+
+uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view bytes,
+                         std::u16string* out) {
+    if (!out)
+        return Fail(kErrorInvalidParameter);
+    out->clear();
+    if ((flags & ~kMbErrInvalidChars) != 0)
+        return Fail(kErrorInvalidFlags);
+    const CodePageInfo* info = Resolve(codePage);
+    if (!info)
+        return Fail(kErrorInvalidParameter);
+    if (bytes.empty())
+        return Fail(kErrorSuccess);
+    iconv_t cd = CachedIconv("UTF-16LE", info->iconvName);
+    if (cd == kNoIconv)
+        return Fail(kErrorInvalidParameter);
+
+    const bool strict = (flags & kMbErrInvalidChars) != 0;
+    std::u16string result;
+    result.reserve(bytes.size());
+    char chunk[4096];
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* put = chunk;
+        size_t putLeft = sizeof chunk;
+        const size_t rc = iconv(cd, &in, &inLeft, &put, &putLeft);
+        const int error = rc == static_cast<size_t>(-1) ? errno : 0;
+        AppendLittleEndian(&result, chunk, sizeof chunk - putLeft);
+        if (error == 0 || error == E2BIG)
+            continue;
+        // EILSEQ or EINVAL (cut off at the end): one unreadable byte.
+        const auto byte = static_cast<unsigned char>(*in);
+        if (info->singleByte) {
+            result.push_back(static_cast<char16_t>(byte));
+        } else {
+            if (strict)
+                return Fail(kErrorNoUnicodeTranslation);
+            result.push_back(info->defaultChar);
+        }
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    *out = std::move(result);
+    return Fail(kErrorSuccess);
+}
+
+uint32_t WideToMultiByte(uint32_t codePage, std::u16string_view text, std::string* out,
+                         bool* usedDefault) {
+    if (usedDefault)
+        *usedDefault = false;
+    if (!out)
+        return Fail(kErrorInvalidParameter);
+    out->clear();
+    const CodePageInfo* info = Resolve(codePage);
+    if (!info)
+        return Fail(kErrorInvalidParameter);
+    if (text.empty())
+        return Fail(kErrorSuccess);
+    if (info->number == kCpUtf8) {
+        // An unpaired surrogate becomes U+FFFD, as on Windows.
+        *out = foundation::Utf16ToUtf8(text);
+        return Fail(kErrorSuccess);
+    }
+    iconv_t cd = CachedIconv(info->iconvName, "UTF-16LE");
+    if (cd == kNoIconv)
+        return Fail(kErrorInvalidParameter);
+
+    std::string input;
+    input.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        input.push_back(static_cast<char>(c & 0xFF));
+        input.push_back(static_cast<char>(c >> 8));
+    }
+    std::string result;
+    result.reserve(text.size());
+    char chunk[4096];
+    char* in = input.data();
+    size_t inLeft = input.size();
+    while (inLeft > 0) {
+        char* put = chunk;
+        size_t putLeft = sizeof chunk;
+        const size_t rc = iconv(cd, &in, &inLeft, &put, &putLeft);
+        const int error = rc == static_cast<size_t>(-1) ? errno : 0;
+        result.append(chunk, sizeof chunk - putLeft);
+        if (error == 0 || error == E2BIG)
+            continue;
+        // A character the code page lacks, or an unpaired surrogate: '?'. A
+        // surrogate pair counts as one character.
+        size_t units = 1;
+        if (inLeft >= 4) {
+            const unsigned high =
+                static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8);
+            const unsigned low =
+                static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8);
+            if (high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF)
+                units = 2;
+        }
+        result.push_back('?');
+        if (usedDefault)
+            *usedDefault = true;
+        const size_t skip = units * 2 < inLeft ? units * 2 : inLeft;
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Stateful pages end in their initial state.
+    char* put = chunk;
+    size_t putLeft = sizeof chunk;
+    iconv(cd, nullptr, nullptr, &put, &putLeft);
+    result.append(chunk, sizeof chunk - putLeft);
+    *out = std::move(result);
+    return Fail(kErrorSuccess);
+}
+
+}  // namespace platform

@@ -1,0 +1,342 @@
+// Files with Windows semantics over open/read/write.
+//
+// Share modes have no POSIX counterpart, so they are kept as open-file-
+// description locks (F_OFD_*) on four bytes far beyond any real file size:
+// every open takes a shared lock on the bytes that say what it does (reads,
+// writes) and on those that say what it refuses to share, then looks for a
+// conflicting lock of any other open, in this or another process. Only opens
+// through this layer take part; other programs are not held back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "foundation/Text.h"
+#include "platform/Platform.h"
+#include "platform/posix/Posix.h"
+
+namespace platform {
+
+using posix::Fail;
+
+namespace {
+
+constexpr off_t kLockBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
+enum LockByte : off_t { kReading = 0, kWriting = 1, kDenyRead = 2, kDenyWrite = 3 };
+
+bool TakeShared(int fd, LockByte byte) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kLockBase + byte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// True when an open other than `fd` holds a lock on the byte.
+bool HeldByOther(int fd, LockByte byte) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kLockBase + byte;
+    lock.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
+        return false;
+    return lock.l_type != F_UNLCK;
+}
+
+// Takes this open's locks and tells whether it may coexist with the others.
+bool ShareModesAllow(int fd, bool read, bool write, uint32_t share) {
+    const bool shareRead = (share & kShareRead) != 0;
+    const bool shareWrite = (share & kShareWrite) != 0;
+    // A write-only descriptor cannot take read locks; the file is then opened
+    // read-write where permissions allow it (see Open), and otherwise this open
+    // does not take part in share checks rather than fail.
+    if (read)
+        TakeShared(fd, kReading);
+    if (write)
+        TakeShared(fd, kWriting);
+    if (!shareRead)
+        TakeShared(fd, kDenyRead);
+    if (!shareWrite)
+        TakeShared(fd, kDenyWrite);
+    if (read && HeldByOther(fd, kDenyRead))
+        return false;
+    if (write && HeldByOther(fd, kDenyWrite))
+        return false;
+    if (!shareRead && HeldByOther(fd, kReading))
+        return false;
+    if (!shareWrite && HeldByOther(fd, kWriting))
+        return false;
+    return true;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+struct File::Impl {
+    int fd = -1;
+    bool canRead = false;
+    bool canWrite = false;
+};
+
+File::File() = default;
+File::~File() {
+    Close();
+}
+File::File(File&& other) noexcept : m_impl(std::move(other.m_impl)) {}
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_impl = std::move(other.m_impl);
+    }
+    return *this;
+}
+
+bool File::IsOpen() const {
+    return m_impl && m_impl->fd >= 0;
+}
+
+void File::Close() {
+    if (m_impl && m_impl->fd >= 0)
+        ::close(m_impl->fd);
+    m_impl.reset();
+}
+
+uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
+                    Disposition disposition) {
+    Close();
+    std::string native;
+    uint32_t code = 0;
+    if (!posix::NativePath(path, &native, &code))
+        return Fail(code);
+
+    const bool read = access == Access::Read || access == Access::ReadWrite;
+    const bool write = access == Access::Write || access == Access::ReadWrite;
+    if (!read && !write)
+        return Fail(kErrorInvalidParameter);
+
+    // Never truncate before the share check has passed: a refused open must
+    // leave the other holder's file as it was. CreateAlways truncates below.
+    int flags = write ? O_RDWR : O_RDONLY;
+    bool existed = true;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        switch (disposition) {
+            case Disposition::CreateNew:
+                fd = OpenRetrying(native.c_str(), flags | O_CREAT | O_EXCL, 0666);
+                existed = false;
+                break;
+            case Disposition::OpenExisting:
+                fd = OpenRetrying(native.c_str(), flags, 0);
+                break;
+            case Disposition::CreateAlways:
+            case Disposition::OpenAlways:
+                // Tell "opened" from "created" as Windows does (183), without
+                // a window in which another process could create it unseen.
+                fd = OpenRetrying(native.c_str(), flags, 0);
+                existed = fd >= 0;
+                if (fd < 0 && errno == ENOENT) {
+                    fd = OpenRetrying(native.c_str(), flags | O_CREAT | O_EXCL, 0666);
+                    if (fd < 0 && errno == EEXIST)
+                        continue;  // created meanwhile
+                }
+                break;
+            default:
+                return Fail(kErrorInvalidParameter);
+        }
+        if (fd < 0 && write && (flags & O_RDWR) && errno == EACCES) {
+            flags = O_WRONLY;  // writable but not readable: try without read
+            continue;
+        }
+        break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return Fail(posix::NotFoundCode(native));
+        return Fail(posix::WindowsErrorFromErrno(error));
+    }
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return Fail(kErrorAccessDenied);  // a folder opened as a file
+    }
+    if (!ShareModesAllow(fd, read, write, share)) {
+        ::close(fd);
+        return Fail(kErrorSharingViolation);
+    }
+    if (disposition == Disposition::CreateAlways && existed && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Fail(posix::WindowsErrorFromErrno(error));
+    }
+
+    m_impl = std::make_unique<Impl>();
+    m_impl->fd = fd;
+    m_impl->canRead = read;
+    m_impl->canWrite = write;
+    const bool reportsExisting =
+        (disposition == Disposition::OpenAlways || disposition == Disposition::CreateAlways) &&
+        existed;
+    SetLastError(reportsExisting ? kErrorAlreadyExists : kErrorSuccess);
+    return kErrorSuccess;
+}
+
+uint32_t File::Read(void* buffer, uint32_t size, uint32_t* read) {
+    if (read)
+        *read = 0;
+    if (!IsOpen())
+        return Fail(kErrorInvalidHandle);
+    if (!m_impl->canRead)
+        return Fail(kErrorAccessDenied);
+    if (size > 0 && !buffer)
+        return Fail(kErrorInvalidParameter);
+    ssize_t got;
+    do {
+        got = ::read(m_impl->fd, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return Fail(posix::WindowsErrorFromErrno(errno));
+    if (read)
+        *read = static_cast<uint32_t>(got);
+    return Fail(kErrorSuccess);
+}
+
+uint32_t File::Write(const void* buffer, uint32_t size, uint32_t* written) {
+    if (written)
+        *written = 0;
+    if (!IsOpen())
+        return Fail(kErrorInvalidHandle);
+    if (!m_impl->canWrite)
+        return Fail(kErrorAccessDenied);
+    if (size > 0 && !buffer)
+        return Fail(kErrorInvalidParameter);
+    ssize_t put;
+    do {
+        put = ::write(m_impl->fd, buffer, size);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0)
+        return Fail(posix::WindowsErrorFromErrno(errno));
+    if (written)
+        *written = static_cast<uint32_t>(put);
+    return Fail(kErrorSuccess);
+}
+
+uint32_t File::WriteAll(const void* buffer, uint64_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    if (size > 0 && !bytes)
+        return Fail(kErrorInvalidParameter);
+    constexpr uint64_t kPiece = 1u << 30;
+    while (size > 0) {
+        const auto piece = static_cast<uint32_t>(size < kPiece ? size : kPiece);
+        uint32_t put = 0;
+        if (const uint32_t code = Write(bytes, piece, &put); code != 0)
+            return code;
+        if (put == 0)
+            return Fail(kErrorDiskFull);  // no progress: the disk is full
+        bytes += put;
+        size -= put;
+    }
+    return Fail(kErrorSuccess);
+}
+
+uint32_t File::Size(uint64_t* size) const {
+    if (size)
+        *size = 0;
+    if (!IsOpen())
+        return Fail(kErrorInvalidHandle);
+    struct stat st {};
+    if (::fstat(m_impl->fd, &st) != 0)
+        return Fail(posix::WindowsErrorFromErrno(errno));
+    if (size)
+        *size = static_cast<uint64_t>(st.st_size);
+    return Fail(kErrorSuccess);
+}
+
+uint32_t File::SeekToEnd() {
+    if (!IsOpen())
+        return Fail(kErrorInvalidHandle);
+    if (::lseek(m_impl->fd, 0, SEEK_END) < 0)
+        return Fail(posix::WindowsErrorFromErrno(errno));
+    return Fail(kErrorSuccess);
+}
+
+uint32_t DeleteFile(std::u16string_view path) {
+    std::string native;
+    uint32_t code = 0;
+    if (!posix::NativePath(path, &native, &code))
+        return Fail(code);
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return Fail(kErrorAccessDenied);  // DeleteFileW refuses folders
+    if (::unlink(native.c_str()) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return Fail(posix::NotFoundCode(native));
+        return Fail(posix::WindowsErrorFromErrno(error));
+    }
+    return Fail(kErrorSuccess);
+}
+
+uint32_t CreateDirectory(std::u16string_view path) {
+    std::string native;
+    uint32_t code = 0;
+    if (!posix::NativePath(path, &native, &code))
+        return Fail(code);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (::mkdir(native.c_str(), 0777) != 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return Fail(kErrorAlreadyExists);
+        if (error == ENOENT)
+            return Fail(kErrorPathNotFound);
+        return Fail(posix::WindowsErrorFromErrno(error));
+    }
+    return Fail(kErrorSuccess);
+}
+
+bool PathExists(std::u16string_view path) {
+    std::string native;
+    uint32_t code = 0;
+    if (!posix::NativePath(path, &native, &code)) {
+        Fail(code);
+        return false;
+    }
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0) {
+        const int error = errno;
+        Fail(error == ENOENT ? posix::NotFoundCode(native) : posix::WindowsErrorFromErrno(error));
+        return false;
+    }
+    return true;
+}
+
+std::u16string TempFolder() {
+    std::string folder;
+    if (!GetEnvironment("TMPDIR", &folder) || folder.empty() || folder[0] != '/')
+        folder = "/tmp";
+    if (folder.back() != '/')
+        folder.push_back('/');
+    return foundation::Utf8ToUtf16(folder);
+}
+
+char16_t PathSeparator() {
+    return u'/';
+}
+
+std::u16string BuildPathToNative(std::string_view path) {
+    return foundation::Utf8ToUtf16(path);
+}
+
+}  // namespace platform
