@@ -42,6 +42,12 @@ constexpr CodePageInfo kCodePages[] = {
     {21866, "KOI8-U", true, u'?'},        {28591, "ISO-8859-1", true, u'?'},
     {28592, "ISO-8859-2", true, u'?'},    {28595, "ISO-8859-5", true, u'?'},
     {28597, "ISO-8859-7", true, u'?'},    {28605, "ISO-8859-15", true, u'?'},
+    // The other pages that mail names and Windows converts (the conversion
+    // library reads them by character-set name).
+    {20127, "US-ASCII", true, u'?'},      {28593, "ISO-8859-3", true, u'?'},
+    {28594, "ISO-8859-4", true, u'?'},    {28596, "ISO-8859-6", true, u'?'},
+    {28598, "ISO-8859-8", true, u'?'},    {28599, "ISO-8859-9", true, u'?'},
+    {28603, "ISO-8859-13", true, u'?'},   {54936, "GB18030", false, u'?'},
     {kCpUtf8, "UTF-8", false, u'\xFFFD'},
 };
 
