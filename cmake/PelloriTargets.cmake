@@ -26,7 +26,7 @@ function(pellori_test name)
     return()
   endif()
   add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} pellori_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} pellori_testsupport GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     PELLORI_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${name} COMMAND ${name})
