@@ -185,6 +185,14 @@ uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view byt
     char chunk[4096];
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
+    // The decoders of 1255 and 1258 hold back a character that a combining
+    // mark may still join; flushing gives it out, before a reset or at the end.
+    const auto flush = [&] {
+        char* put = chunk;
+        size_t putLeft = sizeof chunk;
+        iconv(cd, nullptr, nullptr, &put, &putLeft);
+        AppendLittleEndian(&result, chunk, sizeof chunk - putLeft);
+    };
     while (inLeft > 0) {
         char* put = chunk;
         size_t putLeft = sizeof chunk;
@@ -194,6 +202,9 @@ uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view byt
         if (error == 0 || error == E2BIG)
             continue;
         // EILSEQ or EINVAL (cut off at the end): one unreadable byte.
+        if (strict && !info->singleByte)
+            return Fail(kErrorNoUnicodeTranslation);
+        flush();
         const auto byte = static_cast<unsigned char>(*in);
         if (info->singleByte) {
             result.push_back(static_cast<char16_t>(byte));
@@ -206,6 +217,7 @@ uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view byt
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    flush();
     *out = std::move(result);
     return Fail(kErrorSuccess);
 }
