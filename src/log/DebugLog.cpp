@@ -176,7 +176,9 @@ void CDebugLog::WriteLogToFile(const platform::LocalTime& time, uint32_t process
                                std::u16string_view message, std::u16string_view line) {
     // The record holds at most 4095 bytes. A line whose ANSI form is longer
     // (double-byte code pages) gets its message cut further rather than
-    // being dropped.
+    // being dropped. A character takes one or two bytes in the code pages
+    // that need this, so dropping half the excess in characters is close;
+    // each round shortens the line, so the rounds come to an end.
     std::u16string shorter;
     std::string bytes;
     for (size_t maxLine = line.size();;) {
@@ -186,12 +188,12 @@ void CDebugLog::WriteLogToFile(const platform::LocalTime& time, uint32_t process
         }
         if (bytes.size() <= debuglog::kMaxRecordText)
             break;
-        const size_t excess = bytes.size() - debuglog::kMaxRecordText;
-        if (maxLine <= excess) {
+        const size_t step = (bytes.size() - debuglog::kMaxRecordText + 1) / 2;
+        if (maxLine <= step) {
             bytes.clear();
             break;
         }
-        maxLine -= excess;
+        maxLine -= step;
         const size_t before = line.size();
         shorter = debuglog::FormatLogLine(time, processId, threadId, source, message, maxLine);
         line = shorter;

@@ -45,7 +45,15 @@ protected:
         m_folder = FreshFolder();
         m_log = NewLog();
     }
-    void TearDown() override { reg::DeleteRegistryKey(kKey); }
+    void TearDown() override {
+        reg::DeleteRegistryKey(kKey);
+        for (const std::u16string& folder : m_folders) {
+            for (uint32_t counter = 0; counter < 4; ++counter) {
+                platform::DeleteFile(FileName(folder, counter));
+                platform::DeleteFile(FileName(folder, counter, "20261220"));
+            }
+        }
+    }
 
     std::unique_ptr<CDebugLog> NewLog() {
         auto log = std::make_unique<CDebugLog>();
@@ -55,9 +63,10 @@ protected:
     }
 
     // A new folder as the registry names it: without a trailing separator.
-    static std::u16string FreshFolder() {
+    std::u16string FreshFolder() {
         std::u16string folder = testsupport::NewTempFolder();
         folder.pop_back();
+        m_folders.push_back(folder);
         return folder;
     }
 
@@ -98,6 +107,7 @@ protected:
     std::u16string m_module;
     std::u16string m_folder;
     std::unique_ptr<CDebugLog> m_log;
+    std::vector<std::u16string> m_folders;  // their log files are removed after the test
 };
 
 TEST_F(DebugLogTest, OffUnlessDebugLogIsExactlyOne) {
@@ -146,7 +156,9 @@ TEST_F(DebugLogTest, RecordsReadBackAsTheLines) {
     TurnOn(1 | 2, m_folder);
     platform::SetLastError(1234);
     m_log->Log(u"C:\\src\\message\\CMimeMessage.cpp", "[Error] %s %d", "NULL == pMimeInfo", 7);
-    // The second write opens an existing file, which sets a last error of its own.
+    // The module name is set once; the second write opens an existing file,
+    // which sets a last error of its own.
+    m_log->SetModuleName(u"Other");
     m_log->Log(u"src/records/MimeInfo.cpp", "caf\xc3\xa9 %u", 42u);
     EXPECT_EQ(platform::GetLastError(), 1234u);
 
@@ -250,6 +262,41 @@ TEST_F(DebugLogTest, LongMessageIsCutWithNotice) {
     const std::string want = Ansi(Expected(
         "DebugLogTest.cpp", (std::string(3999 - 23, 'x') + "Log Message Too Long...").c_str()));
     EXPECT_EQ(Lines(FileName(m_folder, 0)), std::vector<std::string>{want});
+}
+
+// Under a double-byte code page a line of 4095 characters can take twice as
+// many bytes; the record still holds a line (cut further), not nothing.
+// Runs where the ANSI code page is 949 or can be made so (the test_log_949
+// entry starts the process under it).
+TEST_F(DebugLogTest, DoubleByteLineIsCutToFitARecord) {
+    const uint32_t codePage = platform::AnsiCodePage();
+    if (codePage != 949 && !reg::SetAnsiCodePage(949)) {
+        GTEST_SKIP() << "ANSI code page " << codePage << " and cannot be 949 here";
+    }
+    TurnOn(1, m_folder);
+    std::string hangul;
+    for (int i = 0; i < 3000; ++i) hangul += "\xed\x95\x9c";  // U+D55C, two bytes in 949
+    m_log->Log(u"k.cpp", "%s", hangul.c_str());
+    if (codePage != 949)
+        reg::SetAnsiCodePage(0);
+
+    const std::vector<std::string> lines = Lines(FileName(m_folder, 0));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    EXPECT_LE(line.size(), 4095u);
+    EXPECT_GT(line.size(), 4000u);
+    const std::string prefix =
+        Ansi(Expected("k.cpp", "")).substr(0, Expected("k.cpp", "").size() - 2);
+    const std::string notice = "Log Message Too Long...\r\n";
+    ASSERT_GT(line.size(), prefix.size() + notice.size());
+    EXPECT_EQ(line.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(line.substr(line.size() - notice.size()), notice);
+    const std::string middle =
+        line.substr(prefix.size(), line.size() - prefix.size() - notice.size());
+    std::string want;
+    while (want.size() < middle.size()) want += "\xc7\xd1";  // U+D55C in 949
+    EXPECT_EQ(middle, want);
+    EXPECT_TRUE(m_host.debugger.empty());
 }
 
 TEST_F(DebugLogTest, PathChangesOnlyAfterOffAndOnAgain) {
