@@ -1,0 +1,62 @@
+// Encoded words: the B and Q decodings, and the reading of the text around
+// and between words.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DecodeTest.h"
+#include "decode/EncodedWords.h"
+
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    std::string text;
+    std::string want;
+};
+
+TEST(DecodeEncodedWords, DecodesWordsAndKeepsTheTextAroundThem) {
+    const std::vector<DecodeCase> cases = {
+        {"B", "=?utf-8?B?SGVsbG8=?=", "Hello"},
+        {"Q", "=?iso-8859-1?Q?caf=E9_au_lait?=", "caf\xE9 au lait"},
+        {"lower-case encoding", "=?utf-8?b?SGk=?=", "Hi"},
+        {"bytes stay in the word's character set",
+         "=?ks_c_5601-1987?B?x9Gxuw==?=", "\xC7\xD1\xB1\xBB"},
+        {"Q text that starts with '='", "=?utf-8?Q?=41=42?=", "AB"},
+        {"two words and a space", "=?utf-8?Q?a?= =?utf-8?Q?b?=", "ab"},
+        {"two words and a folded line", "=?utf-8?Q?a?=\r\n\t=?utf-8?B?Yg==?=", "ab"},
+        {"plain word first", "Hello =?utf-8?B?V29ybGQ=?=", "Hello World"},
+        {"plain word last", "=?utf-8?B?SGk=?= Smith", "Hi Smith"},
+        {"plain text between words", "=?utf-8?Q?a?= and =?utf-8?Q?b?=", "a and b"},
+        {"no space around", "x=?utf-8?Q?y?=z", "xyz"},
+        {"no word", "Plain Name", "Plain Name"},
+        {"empty", "", ""},
+        {"a start and nothing else", "=?", "=?"},
+        {"no encoding", "=?broken", "=?broken"},
+        {"unknown encoding", "=?utf-8?X?abc?=", "=?utf-8?X?abc?="},
+        {"space in the charset", "=?utf 8?Q?a?=", "=?utf 8?Q?a?="},
+        {"a broken candidate before a word", "=?a b =?utf-8?Q?c?=", "=?a b c"},
+    };
+    for (const DecodeCase& c : cases) {
+        std::string text = c.text;
+        DecodeEncodedWords(text);
+        EXPECT_EQ(text, c.want) << c.name << ": DecodeEncodedWords(\"" << c.text << "\")";
+    }
+}
+
+TEST(SplitEncodedWords, NamesEachWordsCharacterSet) {
+    const std::vector<CEncodedWordPiece> pieces =
+        SplitEncodedWords("=?UTF-8?B?YQ==?= x =?iso-8859-2*pl?Q?=B1?=");
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_TRUE(pieces[0].bEncodedWord);
+    EXPECT_EQ(pieces[0].strCharset, "UTF-8");
+    EXPECT_EQ(pieces[0].strText, "a");
+    EXPECT_FALSE(pieces[1].bEncodedWord);
+    EXPECT_EQ(pieces[1].strText, " x ");
+    EXPECT_TRUE(pieces[2].bEncodedWord);
+    EXPECT_EQ(pieces[2].strCharset, "iso-8859-2");  // without the language
+    EXPECT_EQ(pieces[2].strText, "\xB1");
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The conversion library as its callers reach it: loaded through the
+// install path in the registry, converting by character-set name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "DecodeTest.h"
+#include "decode/CharsetConverter.h"
+#include "travic/Travic.h"
+
+using decodetest::Hex;
+
+namespace {
+
+// The caller's view of the entry points is the library's.
+static_assert(std::is_same_v<decltype(&QelMultiByteToWideChar), PFN_QelMultiByteToWideChar>);
+static_assert(std::is_same_v<decltype(&QelWideCharToMultiByte), PFN_QelWideCharToMultiByte>);
+static_assert(std::is_same_v<decltype(&QelGetCurrentCharset), PFN_QelGetCurrentCharset>);
+
+class Travic : public testing::Test {
+protected:
+    decodetest::ScopedInstallPath m_installPath{decodetest::TravicFolder()};
+};
+
+// Two passes, as every caller converts: the size, then the text.
+std::u16string ToWide(const CCharsetConverter& converter, const char* charset,
+                      const std::string& bytes) {
+    const auto n = static_cast<uint32_t>(bytes.size());
+    const int needed = converter.ToWideChar(charset, bytes.data(), n, nullptr, 0);
+    if (needed <= 0)
+        return u"<failed>";
+    std::u16string text(static_cast<size_t>(needed), u'\0');
+    const int written =
+        converter.ToWideChar(charset, bytes.data(), n, text.data(), static_cast<uint32_t>(needed));
+    if (written != needed)
+        return u"<second pass differs>";
+    return text;
+}
+
+struct Row {
+    const char* charset;
+    std::string bytes;
+    std::u16string want;
+};
+
+TEST_F(Travic, ConvertsTheCharacterSetsThatMailNames) {
+    const std::vector<Row> rows = {
+        {"UTF-8", "\xED\x95\x9C!", u"\uD55C!"},
+        {"utf8", "a", u"a"},
+        {"US-ASCII", "plain", u"plain"},
+        {"ISO-8859-1", "caf\xE9", u"caf\u00E9"},
+        {"latin1", "\xE9", u"\u00E9"},
+        {"iso-8859-2", "\xB1", u"\u0105"},
+        {"ISO-8859-3", "\xA1", u"\u0126"},
+        {"ISO-8859-4", "\xA1", u"\u0104"},
+        {"ISO8859-5", "\xBF", u"\u041F"},
+        {"ISO-8859-6", "\xC7", u"\u0627"},
+        {"ISO-8859-7", "\xC1", u"\u0391"},
+        {"ISO-8859-8-I", "\xE0", u"\u05D0"},
+        {"ISO-8859-9", "\xD0", u"\u011E"},
+        {"ISO-8859-10", "\xA1\xFF", u"\u0104\u0138"},
+        {"ISO-8859-13", "\xC0", u"\u0104"},
+        {"ISO-8859-14", "\xA1", u"\u1E02"},
+        {"ISO_8859-15:1998", "\xA4", u"\u20AC"},
+        {"ISO-8859-16", "\xA4\xAA", u"\u20AC\u0218"},
+        {"windows-1250", "\x8A", u"\u0160"},
+        {"windows-1251", "\xCF", u"\u041F"},
+        {"cp1252", "\x80", u"\u20AC"},
+        {"Windows-1253", "\xC1", u"\u0391"},
+        {"windows-1254", "\xD0", u"\u011E"},
+        {"windows-1255", "\xE0", u"\u05D0"},
+        {"windows-1256", "\xC7", u"\u0627"},
+        {"windows-1257", "\xC0", u"\u0104"},
+        {"windows-1258", "\xC3", u"\u0102"},
+        {"TIS-620", "\xA1", u"\u0E01"},
+        {"KOI8-R", "\xF0", u"\u041F"},
+        {"koi8-u", "\xA4", u"\u0454"},
+        {"Shift_JIS", "\x93\xFA\x96\x7B", u"\u65E5\u672C"},
+        {"EUC-JP", "\xC6\xFC\xCB\xDC", u"\u65E5\u672C"},
+        {"ISO-2022-JP", "\x1B$BF|K\\\x1B(B ok", u"\u65E5\u672C ok"},
+        {"EUC-KR", "\xC7\xD1", u"\uD55C"},
+        {"KS_C_5601-1987", "\xC7\xD1", u"\uD55C"},
+        {"CP949", "\x81\x41", u"\uAC02"},
+        {"GB2312", "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
+        {"GBK", "\x81\x40", u"\u4E02"},
+        {"GB18030", "\xD6\xD0", u"\u4E2D"},
+        {"Big5", "\xA4\xA4\xA4\xE5", u"\u4E2D\u6587"},
+    };
+    const CCharsetConverter converter;
+    for (const Row& row : rows) {
+        const std::u16string got = ToWide(converter, row.charset, row.bytes);
+        EXPECT_EQ(got, row.want) << row.charset << " " << Hex(row.bytes) << ": got " << Hex(got)
+                                 << ", want " << Hex(row.want);
+    }
+}
+
+TEST_F(Travic, RefusesUnknownNamesAndBrokenCalls) {
+    const CCharsetConverter converter;
+    char16_t buffer[8] = {};
+    EXPECT_EQ(converter.ToWideChar("x-unknown", "abc", 3, buffer, 8), 0);
+    EXPECT_EQ(converter.ToWideChar("", "abc", 3, buffer, 8), 0);
+    EXPECT_EQ(converter.ToWideChar(nullptr, "abc", 3, buffer, 8), 0);
+    EXPECT_EQ(converter.ToWideChar("UTF-8", nullptr, 3, buffer, 8), 0);
+    EXPECT_EQ(converter.ToWideChar("UTF-8", "abc", 3, nullptr, 8),
+              0);  // no destination, a capacity
+    EXPECT_EQ(converter.ToWideChar("UTF-8", "abc", 0x80000000u, buffer, 8), 0);
+    // A destination one short gets nothing written.
+    EXPECT_EQ(converter.ToWideChar("UTF-8", "abc", 3, buffer, 2), 0);
+    EXPECT_EQ(buffer[0], u'\0');
+    EXPECT_EQ(converter.ToWideChar("UTF-8", "abc", 3, buffer, 3), 3);
+}
+
+TEST_F(Travic, WritesByCharacterSetName) {
+    const CCharsetConverter converter;
+    const std::u16string text = u"\uD55C\u00E9";
+    const auto n = static_cast<uint32_t>(text.size());
+    EXPECT_EQ(converter.ToMultiByte("UTF-8", text.data(), n, nullptr, 0), 5);
+    char buffer[8] = {};
+    ASSERT_EQ(converter.ToMultiByte("utf-8", text.data(), n, buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer, 5), "\xED\x95\x9C\xC3\xA9");
+    EXPECT_EQ(converter.ToMultiByte("UTF-8", text.data(), n, buffer, 4), 0);
+    ASSERT_EQ(converter.ToMultiByte("ks_c_5601-1987", u"\uD55C", 1, buffer, sizeof buffer), 2);
+    EXPECT_EQ(std::string(buffer, 2), "\xC7\xD1");
+    ASSERT_EQ(converter.ToMultiByte("ISO-8859-16", u"\u0218", 1, buffer, sizeof buffer), 1);
+    EXPECT_EQ(buffer[0], '\xAA');
+    EXPECT_EQ(converter.ToMultiByte("x-unknown", text.data(), n, buffer, sizeof buffer), 0);
+}
+
+}  // namespace
