@@ -54,7 +54,8 @@ public:
     void LogV(const char16_t* sourcePath, const char* format, va_list args);
 
     // Replaces the clock and the console and debugger outputs; null puts the
-    // system's back. The host must outlive its use by the log.
+    // system's back. The host must outlive its use by the log, and must not
+    // log itself: it is called under the log's lock.
     void SetHost(CDebugLogHost* host);
 
 private:
