@@ -1,0 +1,257 @@
+// An entity: header block, separator, body; and the choice between
+// duplicate content fields.
+//
+// Ambiguities resolved here the way that shows the scanner more (each one is
+// reported):
+// - several Content-Type fields: the one that makes a multipart whose
+//   delimiter lines really occur in the body (the most parts), else the first;
+// - several Content-Transfer-Encoding fields: the one whose decoding succeeds,
+//   base64 before quoted-printable before the rest, else the first.
+#include "mime/Entity.h"
+
+#include <vector>
+
+#include "mime/Body.h"
+#include "mime/BodyPart.h"
+#include "mime/BoundaryScan.h"
+#include "mime/Field.h"
+#include "mime/Headers.h"
+#include "mime/Library.h"
+#include "mime/MediaType.h"
+#include "mime/Message.h"
+#include "mime/ParseSupport.h"
+#include "mime/TransferEncodingType.h"
+
+namespace mime {
+
+namespace {
+
+std::vector<Field*> FieldsNamed(Headers& headers, std::string_view name) {
+    std::vector<Field*> out;
+    for (int i = 0; i < headers.numFields(); ++i) {
+        if (Strcasecmp(headers.fieldAt(i).fieldName(), name) == 0) {
+            out.push_back(&headers.fieldAt(i));
+        }
+    }
+    return out;
+}
+
+// base64 decodes cleanly: only alphabet, '=' and white space, and some data.
+bool LooksBase64(std::string_view body) {
+    size_t data = 0;
+    for (char ch : body) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '+' || c == '/';
+        if (alpha) {
+            ++data;
+        } else if (c != '=' && !parse::IsSpace(static_cast<char>(c))) {
+            return false;
+        }
+    }
+    return data > 0;
+}
+
+bool IsHex(char c) {
+    return parse::IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// quoted-printable decodes cleanly: every '=' begins "=XX" or a soft break.
+bool LooksQuotedPrintable(std::string_view body) {
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '=') {
+            continue;
+        }
+        if (i + 2 < body.size() + 0 && IsHex(body[i + 1]) && IsHex(body[i + 2])) {
+            i += 2;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < body.size() && parse::IsWsp(body[j])) {
+            ++j;
+        }
+        if (j == body.size() || body[j] == '\n' || body[j] == '\r') {
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const Class& Entity::staticClass() {
+    static const Class c(ClassId::Entity, "Entity", &Node::staticClass());
+    return c;
+}
+
+Entity::Entity() : m_headers(std::make_unique<Headers>()), m_body(std::make_unique<Body>()) {
+    NodeAccess::setParent(*m_headers, this);
+    NodeAccess::setParent(*m_body, this);
+}
+
+Entity::~Entity() = default;
+
+std::string_view Entity::separator() const {
+    return m_hasSeparator ? getString().substr(m_separatorBegin, m_separatorLength)
+                          : std::string_view();
+}
+
+int Entity::messageDepth() const {
+    int messages = 0;
+    for (const Node* n = this; n != nullptr; n = n->parent()) {
+        if (n->class_().id() == ClassId::Message) {
+            ++messages;
+        }
+    }
+    return messages > 0 ? messages - 1 : 0;
+}
+
+int Entity::multipartDepth() const {
+    int levels = 0;
+    for (const Node* n = this; n != nullptr; n = n->parent()) {
+        ClassId id = n->class_().id();
+        if (id == ClassId::Message) {
+            break;
+        }
+        if (id == ClassId::BodyPart) {
+            ++levels;
+        }
+    }
+    return levels;
+}
+
+int Entity::entityDepth() const {
+    int levels = 0;
+    for (const Node* n = this; n != nullptr; n = n->parent()) {
+        if (n->class_().isA(ClassId::Entity)) {
+            ++levels;
+        }
+    }
+    return levels;
+}
+
+// entity = header-block [CRLF body]; see Headers.cpp for the header block.
+void Entity::parse() {
+    std::string_view text = getString();
+    parse::HeaderBlockExtent x = parse::ScanHeaderBlock(text, *this, class_().id() == ClassId::BodyPart);
+    parse::ParseChild(*m_headers, this, slice(0, x.headerEnd));
+    m_hasSeparator = x.hasSeparator;
+    m_separatorBegin = x.separatorBegin;
+    m_separatorLength = x.bodyBegin - x.separatorBegin;
+    NodeAccess::setText(*m_body, slice(x.bodyBegin, text.size() - x.bodyBegin));
+    chooseDuplicates();
+    parse::ParseChild(*m_body, this, slice(x.bodyBegin, text.size() - x.bodyBegin));
+}
+
+void Entity::chooseDuplicates() {
+    std::string_view body = m_body->getString();
+    std::vector<Field*> types = FieldsNamed(*m_headers, "Content-Type");
+    if (types.size() > 1) {
+        NodeAccess::report(*types[1], RepairKind::DuplicateContentType, 0);
+        Field* best = types[0];
+        size_t bestParts = 0;
+        for (Field* f : types) {
+            auto* type = node_cast<MediaType>(&f->fieldBody());
+            if (!type || type->typeAsEnum() != MediaType::MULTIPART) {
+                continue;
+            }
+            parse::BoundaryChoice choice = parse::ChooseBoundary(*type, body, 1000);
+            if (!choice.guessed && choice.parts > bestParts) {
+                bestParts = choice.parts;
+                best = f;
+            }
+        }
+        m_headers->m_chosenContentType = best;
+    }
+    std::vector<Field*> encodings = FieldsNamed(*m_headers, "Content-Transfer-Encoding");
+    if (encodings.size() > 1) {
+        NodeAccess::report(*encodings[1], RepairKind::DuplicateTransferEncoding, 0);
+        Field* best = nullptr;
+        for (int pass = 0; pass < 2 && !best; ++pass) {
+            for (Field* f : encodings) {
+                auto* enc = node_cast<TransferEncodingType>(&f->fieldBody());
+                if (!enc) {
+                    continue;
+                }
+                if (pass == 0 && enc->asEnum() == TransferEncodingType::BASE64 &&
+                    LooksBase64(body)) {
+                    best = f;
+                    break;
+                }
+                if (pass == 1 && enc->asEnum() == TransferEncodingType::QUOTED_PRINTABLE &&
+                    LooksQuotedPrintable(body)) {
+                    best = f;
+                    break;
+                }
+            }
+        }
+        m_headers->m_chosenTransferEncoding = best ? best : encodings[0];
+    }
+}
+
+void Entity::reconcileBoundary() {
+    Body& body = *m_body;
+    if (body.m_message || (body.m_parts.empty() && !body.m_split)) {
+        return;
+    }
+    MediaType& type = m_headers->contentType();
+    String written = type.boundary();
+    if (type.isModified() && !written.empty()) {
+        // The user set the type or boundary: the parts follow it.
+        if (written != body.m_boundary) {
+            body.m_boundary = written;
+            body.setModified();
+        }
+    } else if (body.isModified()) {
+        if (body.m_boundary.empty()) {
+            if (written.empty()) {
+                type.createBoundary(multipartDepth());
+                written = type.boundary();
+            }
+            body.m_boundary = written;
+        } else if (written != body.m_boundary) {
+            // The header is made to name exactly the boundary the parts are
+            // written with (a normalised or guessed one).
+            type.setBoundary(body.m_boundary);
+        }
+    }
+    if (body.isModified() && type.typeAsEnum() != MediaType::MULTIPART) {
+        type.setType("multipart");
+        type.setSubtype("mixed");
+    }
+}
+
+void Entity::assemble() {
+    if (!isModified()) {
+        return;
+    }
+    reconcileBoundary();
+    Node::assemble();
+}
+
+void Entity::assembleChildren() {
+    m_headers->assemble();
+    m_body->assemble();
+}
+
+void Entity::writeChildren(String& out) const {
+    size_t start = out.size();
+    m_headers->writeTo(out);
+    if (out.size() == start) {
+        // No fields: a part still needs its empty line, or the first line of
+        // its body could be read as a field; a message is all body.
+        if (class_().id() == ClassId::BodyPart) {
+            out += TextUtil::EOL_CHARS;
+        }
+        m_body->writeTo(out);
+        return;
+    }
+    if (out.back() != '\n') {
+        out += TextUtil::EOL_CHARS;
+    }
+    out += TextUtil::EOL_CHARS;
+    m_body->writeTo(out);
+}
+
+}  // namespace mime

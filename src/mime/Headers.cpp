@@ -1,0 +1,306 @@
+// The header block: finding it in an entity and splitting it into fields.
+//
+// Lenient on purpose, as common readers are:
+// - a UTF-8 byte order mark before the first line, and white space before the
+//   first field name, still begin a header block (reported), so that a mail
+//   made to look header-less to the scanner is read as the reader reads it;
+// - a line inside the block that is no field and no continuation is kept as
+//   a nameless junk field when a field follows it (a reader goes on reading
+//   fields there); otherwise the block ends before it and the body begins
+//   with it (the empty line is missing);
+// - lines end in CR LF or LF; a bare CR, NUL and 8-bit bytes are ordinary
+//   bytes of the line.
+#include "mime/Headers.h"
+
+#include <algorithm>
+
+#include "mime/DispositionType.h"
+#include "mime/Field.h"
+#include "mime/FieldBody.h"
+#include "mime/Library.h"
+#include "mime/MediaType.h"
+#include "mime/ParseSupport.h"
+#include "mime/Text.h"
+#include "mime/TransferEncodingType.h"
+
+namespace mime {
+
+namespace parse {
+
+namespace {
+
+bool StartsWithBom(std::string_view text) {
+    return text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+           static_cast<unsigned char>(text[1]) == 0xBB &&
+           static_cast<unsigned char>(text[2]) == 0xBF;
+}
+
+// Where the first header line's name begins: after a byte order mark and
+// white space of the first line.
+size_t FirstFieldStart(std::string_view text, const Node* node) {
+    size_t pos = 0;
+    if (StartsWithBom(text)) {
+        if (node) {
+            NodeAccess::report(*node, RepairKind::ByteOrderMark, 0);
+        }
+        pos = 3;
+    }
+    size_t name = pos;
+    while (name < text.size() && IsWsp(text[name])) {
+        ++name;
+    }
+    if (name != pos && node && IsFieldLine(text, name)) {
+        NodeAccess::report(*node, RepairKind::HeaderStartsWithSpace, pos);
+    }
+    return name;
+}
+
+}  // namespace
+
+HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool isPart) {
+    HeaderBlockExtent x;
+    size_t first = FirstFieldStart(text, nullptr);
+    if (!IsFieldLine(text, first)) {
+        // No header block: a junk first line (an mbox "From " line) or an
+        // empty line. Everything is body; but a body part that begins with
+        // its empty line has no fields and its body after it (RFC 2046).
+        size_t end = LineEnd(text, 0);
+        if (isPart && end > 0 && ContentLength(text, 0, end) == 0) {
+            x.hasSeparator = true;
+            x.bodyBegin = end;
+        }
+        return x;
+    }
+    FirstFieldStart(text, &node);
+    bool sawBareCr = false;
+    bool sawNul = false;
+    size_t pos = LineEnd(text, first);
+    size_t lineStart = first;
+    auto checkLine = [&](size_t b, size_t e) {
+        if (sawBareCr && sawNul) {
+            return;
+        }
+        std::string_view line = text.substr(b, e - b);
+        for (size_t cr = line.find('\r'); !sawBareCr && cr != std::string_view::npos;
+             cr = line.find('\r', cr + 1)) {
+            if (cr + 1 >= line.size() || line[cr + 1] != '\n') {
+                sawBareCr = true;
+                NodeAccess::report(node, RepairKind::HeaderBareCr, b + cr);
+            }
+        }
+        size_t nul = line.find('\0');
+        if (!sawNul && nul != std::string_view::npos) {
+            sawNul = true;
+            NodeAccess::report(node, RepairKind::HeaderNulByte, b + nul);
+        }
+    };
+    checkLine(lineStart, pos);
+    while (pos < text.size()) {
+        size_t end = LineEnd(text, pos);
+        size_t content = ContentLength(text, pos, end);
+        if (content == 0) {
+            x.headerEnd = pos;
+            x.separatorBegin = pos;
+            x.bodyBegin = end;
+            x.hasSeparator = true;
+            return x;
+        }
+        char c = text[pos];
+        if (IsWsp(c) || IsFieldLine(text, pos)) {
+            checkLine(pos, end);
+            pos = end;
+            continue;
+        }
+        // A junk line: a field after it keeps the block going.
+        if (end < text.size() && IsFieldLine(text, end)) {
+            NodeAccess::report(node, RepairKind::HeaderJunkLine, pos);
+            pos = end;
+            continue;
+        }
+        NodeAccess::report(node, RepairKind::HeaderBlockUnterminated, pos);
+        x.headerEnd = pos;
+        x.separatorBegin = pos;
+        x.bodyBegin = pos;
+        return x;
+    }
+    x.headerEnd = text.size();
+    x.separatorBegin = text.size();
+    x.bodyBegin = text.size();
+    return x;
+}
+
+void ParseChild(Node& child, Node* parent, TextSlice text) {
+    NodeAccess::setParent(child, parent);
+    NodeAccess::setText(child, std::move(text));
+    child.parse();
+    NodeAccess::clearModified(child);
+}
+
+}  // namespace parse
+
+const Class& Headers::staticClass() {
+    static const Class c(ClassId::Headers, "Headers", &Node::staticClass());
+    return c;
+}
+
+Headers::Headers() = default;
+Headers::~Headers() = default;
+
+// fields = *(field-name ":" unstructured CRLF) with folded continuation
+// lines; see the file comment for the junk lines kept as nameless fields.
+void Headers::parse() {
+    m_fields.clear();
+    m_chosenContentType = nullptr;
+    m_chosenTransferEncoding = nullptr;
+    std::string_view text = getString();
+    size_t pos = parse::FirstFieldStart(text, nullptr);
+    while (pos < text.size()) {
+        size_t end = parse::LineEnd(text, pos);
+        if (parse::ContentLength(text, pos, end) == 0) {
+            pos = end;  // an empty line set by hand: skipped
+            continue;
+        }
+        size_t fieldEnd = end;
+        while (fieldEnd < text.size() && parse::IsWsp(text[fieldEnd])) {
+            fieldEnd = parse::LineEnd(text, fieldEnd);
+        }
+        auto field = std::make_unique<Field>();
+        parse::ParseChild(*field, this, slice(pos, fieldEnd - pos));
+        m_fields.push_back(std::move(field));
+        pos = fieldEnd;
+    }
+    m_chosenContentType = findField("Content-Type");
+    m_chosenTransferEncoding = findField("Content-Transfer-Encoding");
+}
+
+bool Headers::hasField(std::string_view name) const { return findField(name) != nullptr; }
+
+Field* Headers::findField(std::string_view name) {
+    for (auto& f : m_fields) {
+        if (Strcasecmp(f->fieldName(), name) == 0) {
+            return f.get();
+        }
+    }
+    return nullptr;
+}
+
+const Field* Headers::findField(std::string_view name) const {
+    return const_cast<Headers*>(this)->findField(name);
+}
+
+std::unique_ptr<Field> Headers::removeFieldAt(int index) {
+    if (index < 0 || index >= numFields()) {
+        return nullptr;
+    }
+    std::unique_ptr<Field> field = std::move(m_fields[static_cast<size_t>(index)]);
+    m_fields.erase(m_fields.begin() + index);
+    if (field.get() == m_chosenContentType) {
+        m_chosenContentType = findField("Content-Type");
+    }
+    if (field.get() == m_chosenTransferEncoding) {
+        m_chosenTransferEncoding = findField("Content-Transfer-Encoding");
+    }
+    NodeAccess::setParent(*field, nullptr);
+    setModified();
+    return field;
+}
+
+void Headers::insertFieldAt(int index, std::unique_ptr<Field> field) {
+    if (!field) {
+        return;
+    }
+    NodeAccess::setParent(*field, this);
+    size_t at = std::min(static_cast<size_t>(std::max(index, 0)), m_fields.size());
+    Field* added = field.get();
+    m_fields.insert(m_fields.begin() + static_cast<std::ptrdiff_t>(at), std::move(field));
+    if (!m_chosenContentType && Strcasecmp(added->fieldName(), "Content-Type") == 0) {
+        m_chosenContentType = added;
+    }
+    if (!m_chosenTransferEncoding &&
+        Strcasecmp(added->fieldName(), "Content-Transfer-Encoding") == 0) {
+        m_chosenTransferEncoding = added;
+    }
+    // A new field is written anew by the next assembly.
+    added->setModified();
+}
+
+void Headers::addField(std::unique_ptr<Field> field) {
+    insertFieldAt(numFields(), std::move(field));
+}
+
+void Headers::addField(Field* field) { addField(std::unique_ptr<Field>(field)); }
+
+Field& Headers::addField(std::string_view name, std::string_view bodyText) {
+    auto field = std::make_unique<Field>(name, bodyText);
+    Field& ref = *field;
+    addField(std::move(field));
+    return ref;
+}
+
+Field& Headers::findOrCreate(std::string_view name, const Field* chosen) {
+    if (chosen) {
+        return *const_cast<Field*>(chosen);
+    }
+    if (Field* f = findField(name)) {
+        return *f;
+    }
+    return addField(name, "");
+}
+
+namespace {
+
+// The field's body as class T; a body of another class (set by hand) is
+// replaced by a T over the same text.
+template <class T>
+T& BodyAs(Field& field) {
+    if (T* body = node_cast<T>(&field.fieldBody())) {
+        return *body;
+    }
+    auto body = std::make_unique<T>();
+    T& ref = *body;
+    String text = field.fieldBody().text();
+    field.setFieldBody(std::move(body));
+    ref.setText(text);
+    return ref;
+}
+
+}  // namespace
+
+MediaType& Headers::contentType() {
+    return BodyAs<MediaType>(findOrCreate("Content-Type", m_chosenContentType));
+}
+
+TransferEncodingType& Headers::contentTransferEncoding() {
+    return BodyAs<TransferEncodingType>(
+        findOrCreate("Content-Transfer-Encoding", m_chosenTransferEncoding));
+}
+
+DispositionType& Headers::contentDisposition() {
+    return BodyAs<DispositionType>(findOrCreate("Content-Disposition", nullptr));
+}
+
+Text& Headers::subject() { return BodyAs<Text>(findOrCreate("Subject", nullptr)); }
+
+FieldBody& Headers::fieldBody(std::string_view name) {
+    return findOrCreate(name, nullptr).fieldBody();
+}
+
+const Field* Headers::chosenContentType() const { return m_chosenContentType; }
+const Field* Headers::chosenTransferEncoding() const { return m_chosenTransferEncoding; }
+
+void Headers::assembleChildren() {
+    for (auto& f : m_fields) {
+        f->assemble();
+    }
+}
+
+void Headers::writeChildren(String& out) const {
+    for (const auto& f : m_fields) {
+        f->writeTo(out);
+        if (!out.empty() && out.back() != '\n') {
+            out += TextUtil::EOL_CHARS;
+        }
+    }
+}
+
+}  // namespace mime

@@ -1,0 +1,90 @@
+// The node base: shared text slices, change marks and class identity.
+#include "mime/Node.h"
+
+#include "mime/Message.h"
+
+namespace mime {
+
+bool Class::isA(ClassId id) const {
+    for (const Class* c = this; c != nullptr; c = c->m_base) {
+        if (c->m_id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TextSlice TextSlice::Own(String text) {
+    TextSlice slice;
+    slice.length = text.size();
+    if (!text.empty()) {
+        slice.buffer = std::make_shared<const String>(std::move(text));
+    }
+    return slice;
+}
+
+const Class& Node::staticClass() {
+    static const Class c(ClassId::Node, "Node", nullptr);
+    return c;
+}
+
+Node::~Node() = default;
+
+std::string_view Node::getString() const { return m_text.view(); }
+
+void Node::setString(String text) {
+    m_text = TextSlice::Own(std::move(text));
+    parse();
+    m_modified = false;
+    if (m_parent != nullptr) {
+        m_parent->setModified();
+    }
+}
+
+void Node::setModified() {
+    // A changed node's ancestors are always marked too, so the walk may stop
+    // at the first node that is marked already.
+    for (Node* n = this; n != nullptr && !n->m_modified; n = n->m_parent) {
+        n->m_modified = true;
+    }
+}
+
+void Node::assemble() {
+    if (!m_modified) {
+        return;
+    }
+    assembleChildren();
+    String out;
+    writeChildren(out);
+    m_text = TextSlice::Own(std::move(out));
+    m_modified = false;
+}
+
+void Node::writeTo(String& out) const {
+    if (m_modified) {
+        writeChildren(out);
+    } else {
+        out.append(getString());
+    }
+}
+
+void Node::writeChildren(String& out) const { out.append(getString()); }
+
+RepairSink* Node::repairSink() const {
+    const Node* top = this;
+    while (top->m_parent != nullptr) {
+        top = top->m_parent;
+    }
+    if (const Message* message = node_cast<Message>(top)) {
+        return message->sink();
+    }
+    return nullptr;
+}
+
+void Node::report(RepairKind kind, size_t position) const {
+    if (RepairSink* sink = repairSink()) {
+        sink->onRepair(kind, m_text.begin + position);
+    }
+}
+
+}  // namespace mime

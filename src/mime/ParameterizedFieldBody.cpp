@@ -1,0 +1,312 @@
+// Parameter lists and their RFC 2231 forms.
+//
+// Lenient on purpose:
+// - parameters are split at ';' outside quoted strings; a quote that never
+//   closes is an ordinary byte for the split, so the parameters after it are
+//   still read; empty elements (";;") are skipped;
+// - RFC 2231 sections are joined in section order even when some are
+//   missing or repeated (reported); a '%' not followed by two hex digits is
+//   kept as it stands;
+// - the extended form (name* or sections) wins over a plain name= of the
+//   same name, as in readers that know RFC 2231.
+#include "mime/ParameterizedFieldBody.h"
+
+#include <algorithm>
+#include <map>
+
+#include "mime/Parameter.h"
+#include "mime/ParseSupport.h"
+
+namespace mime {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+String PercentDecode(std::string_view text, bool* malformed) {
+    String out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() + 0 && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            if (text[i] == '%') {
+                *malformed = true;
+            }
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+String Base64Plain(std::string_view in) {
+    static const char* kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    String out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
+                     (static_cast<unsigned char>(in[i + 1]) << 8) |
+                     static_cast<unsigned char>(in[i + 2]);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i < in.size()) {
+        unsigned v = static_cast<unsigned char>(in[i]) << 16;
+        if (i + 1 < in.size()) {
+            v |= static_cast<unsigned char>(in[i + 1]) << 8;
+        }
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+struct ExtendedValue {
+    bool present = false;
+    String charset;
+    String bytes;
+    bool malformed = false;
+};
+
+// ext-value = [charset] "'" [language] "'" ext-octets, possibly in sections
+// name*0*=, name*1=, ... (RFC 2231 sections 3 and 4).
+ExtendedValue JoinExtended(const std::vector<const Parameter*>& params) {
+    ExtendedValue out;
+    std::map<int, const Parameter*> sections;
+    const Parameter* single = nullptr;
+    for (const Parameter* p : params) {
+        int n = p->section();
+        if (n >= 0) {
+            if (!sections.emplace(n, p).second) {
+                out.malformed = true;
+            }
+        } else if (p->isExtended() && !single) {
+            single = p;
+        }
+    }
+    auto splitCharset = [&](std::string_view v) -> std::string_view {
+        size_t q1 = v.find('\'');
+        size_t q2 = q1 == std::string_view::npos ? q1 : v.find('\'', q1 + 1);
+        if (q2 == std::string_view::npos) {
+            return v;
+        }
+        out.charset = String(v.substr(0, q1));
+        return v.substr(q2 + 1);
+    };
+    if (!sections.empty()) {
+        out.present = true;
+        int expected = 0;
+        for (const auto& [n, p] : sections) {
+            if (n != expected) {
+                out.malformed = true;
+            }
+            expected = n + 1;
+            std::string_view v = p->value();
+            if (p->isExtended()) {
+                if (n == sections.begin()->first) {
+                    v = splitCharset(v);
+                }
+                out.bytes += PercentDecode(v, &out.malformed);
+            } else {
+                out.bytes += String(v);
+            }
+        }
+    } else if (single) {
+        out.present = true;
+        out.bytes = PercentDecode(splitCharset(single->value()), &out.malformed);
+    }
+    return out;
+}
+
+}  // namespace
+
+const Class& ParameterizedFieldBody::staticClass() {
+    static const Class c(ClassId::ParameterizedFieldBody, "ParameterizedFieldBody",
+                         &FieldBody::staticClass());
+    return c;
+}
+
+ParameterizedFieldBody::ParameterizedFieldBody() = default;
+ParameterizedFieldBody::~ParameterizedFieldBody() = default;
+
+void ParameterizedFieldBody::addParameter(std::unique_ptr<Parameter> parameter) {
+    if (!parameter) {
+        return;
+    }
+    NodeAccess::setParent(*parameter, this);
+    m_parameters.push_back(std::move(parameter));
+    setModified();
+}
+
+void ParameterizedFieldBody::addParameter(Parameter* parameter) {
+    addParameter(std::unique_ptr<Parameter>(parameter));
+}
+
+std::unique_ptr<Parameter> ParameterizedFieldBody::removeParameterAt(int index) {
+    if (index < 0 || index >= numParameters()) {
+        return nullptr;
+    }
+    auto p = std::move(m_parameters[static_cast<size_t>(index)]);
+    m_parameters.erase(m_parameters.begin() + index);
+    NodeAccess::setParent(*p, nullptr);
+    setModified();
+    return p;
+}
+
+bool ParameterizedFieldBody::hasParameter(std::string_view name) const {
+    for (const auto& p : m_parameters) {
+        if (Strcasecmp(p->baseName(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+String ParameterizedFieldBody::parameterValue(std::string_view name) const {
+    std::vector<const Parameter*> named;
+    const Parameter* plain = nullptr;
+    for (const auto& p : m_parameters) {
+        if (Strcasecmp(p->baseName(), name) != 0) {
+            continue;
+        }
+        named.push_back(p.get());
+        if (!plain && p->section() < 0 && !p->isExtended()) {
+            plain = p.get();
+        }
+    }
+    ExtendedValue ext = JoinExtended(named);
+    if (ext.present) {
+        if (ext.charset.empty()) {
+            return ext.bytes;
+        }
+        return "=?" + ext.charset + "?B?" + Base64Plain(ext.bytes) + "?=";
+    }
+    return plain ? plain->value() : String();
+}
+
+std::vector<String> ParameterizedFieldBody::parameterValues(std::string_view name) const {
+    std::vector<String> out;
+    std::vector<const Parameter*> named;
+    for (const auto& p : m_parameters) {
+        if (Strcasecmp(p->baseName(), name) == 0) {
+            named.push_back(p.get());
+        }
+    }
+    ExtendedValue ext = JoinExtended(named);
+    if (ext.present && !ext.bytes.empty()) {
+        out.push_back(ext.bytes);
+    }
+    for (const Parameter* p : named) {
+        if (p->section() < 0 && !p->isExtended()) {
+            String v = parse::Unquote(p->writtenValue(), true);
+            if (std::find(out.begin(), out.end(), v) == out.end()) {
+                out.push_back(std::move(v));
+            }
+        }
+    }
+    return out;
+}
+
+void ParameterizedFieldBody::setParameter(std::string_view name, std::string_view value) {
+    for (size_t i = 0; i < m_parameters.size();) {
+        if (Strcasecmp(m_parameters[i]->baseName(), name) == 0) {
+            m_parameters.erase(m_parameters.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    addParameter(std::make_unique<Parameter>(name, value));
+}
+
+// parameters = *(";" [CFWS] parameter [CFWS])
+void ParameterizedFieldBody::parseParameters(size_t from) {
+    m_parameters.clear();
+    std::string_view text = getString();
+    size_t pos = from;
+    bool reportedDuplicate = false;
+    // By lower-cased base name, to find duplicates and RFC 2231 groups in
+    // time proportional to the number of parameters.
+    std::map<String, std::vector<const Parameter*>> byName;
+    while (pos < text.size()) {
+        while (pos < text.size() && (text[pos] == ';' || parse::IsSpace(text[pos]))) {
+            ++pos;
+        }
+        if (pos >= text.size()) {
+            break;
+        }
+        size_t begin = pos;
+        while (pos < text.size() && text[pos] != ';') {
+            if (text[pos] == '"') {
+                size_t end = parse::QuotedEnd(text, pos);
+                if (end != std::string_view::npos) {
+                    pos = end;
+                    continue;
+                }
+            }
+            ++pos;
+        }
+        std::string_view item = parse::Trim(text.substr(begin, pos - begin));
+        if (item.empty()) {
+            continue;
+        }
+        auto p = std::make_unique<Parameter>();
+        parse::ParseChild(*p, this, slice(begin, item.size()));
+        if (p->attribute().empty()) {
+            continue;
+        }
+        auto& group = byName[lowerCased(p->baseName())];
+        if (!reportedDuplicate && p->section() < 0) {
+            for (const Parameter* q : group) {
+                if (Strcasecmp(q->attribute(), p->attribute()) == 0) {
+                    reportedDuplicate = true;
+                    report(RepairKind::ParameterDuplicate, begin);
+                    break;
+                }
+            }
+        }
+        group.push_back(p.get());
+        m_parameters.push_back(std::move(p));
+    }
+    for (const auto& [name, group] : byName) {
+        bool extended = false;
+        for (const Parameter* p : group) {
+            extended = extended || p->section() >= 0 || p->isExtended();
+        }
+        if (extended && JoinExtended(group).malformed) {
+            report(RepairKind::Rfc2231Malformed, 0);
+            break;
+        }
+    }
+}
+
+void ParameterizedFieldBody::writeParameters(String& out) const {
+    for (const auto& p : m_parameters) {
+        String text;
+        p->writeTo(text);
+        if (!text.empty()) {
+            out += "; ";
+            out += text;
+        }
+    }
+}
+
+void ParameterizedFieldBody::assembleChildren() {
+    for (auto& p : m_parameters) {
+        p->assemble();
+    }
+}
+
+}  // namespace mime

@@ -1,0 +1,140 @@
+// Line scanning and the lexical pieces of RFC 5322 shared by the parsers.
+//
+// Lenient on purpose: an unterminated comment or quoted string is not an
+// error here; the callers take the opening character as text, because a
+// reader that meets such a field still shows what follows it.
+#include "mime/ParseSupport.h"
+
+#include <cstring>
+
+namespace mime::parse {
+
+size_t LineEnd(std::string_view text, size_t pos) {
+    if (pos >= text.size()) {
+        return text.size();
+    }
+    const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
+    return lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1 : text.size();
+}
+
+size_t ContentLength(std::string_view text, size_t lineStart, size_t lineEnd) {
+    size_t end = lineEnd;
+    if (end > lineStart && text[end - 1] == '\n') {
+        --end;
+        if (end > lineStart && text[end - 1] == '\r') {
+            --end;
+        }
+    }
+    return end - lineStart;
+}
+
+// field = field-name ":" ...; field-name = 1*ftext (printable but ':').
+// Bytes above 0x7E are taken as name bytes, so 8-bit names do not end the
+// header block; white space before the colon is allowed (obs-optional).
+bool IsFieldLine(std::string_view text, size_t pos) {
+    size_t i = pos;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ':' || c <= ' ' || c == 0x7F) {
+            break;
+        }
+        ++i;
+    }
+    if (i == pos) {
+        return false;
+    }
+    while (i < text.size() && IsWsp(text[i])) {
+        ++i;
+    }
+    return i < text.size() && text[i] == ':';
+}
+
+size_t CommentEnd(std::string_view text, size_t pos) {
+    int depth = 0;
+    for (size_t i = pos; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\') {
+            ++i;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0) {
+                return i + 1;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
+size_t QuotedEnd(std::string_view text, size_t pos) {
+    for (size_t i = pos + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+size_t SkipCfws(std::string_view text, size_t pos) {
+    while (pos < text.size()) {
+        char c = text[pos];
+        if (IsSpace(c)) {
+            ++pos;
+        } else if (c == '(') {
+            size_t end = CommentEnd(text, pos);
+            if (end == std::string_view::npos) {
+                return pos;
+            }
+            pos = end;
+        } else {
+            break;
+        }
+    }
+    return pos;
+}
+
+String Unquote(std::string_view quoted, bool keepLineBreaks) {
+    String out;
+    size_t begin = (!quoted.empty() && quoted.front() == '"') ? 1 : 0;
+    size_t end = quoted.size();
+    if (end > begin && quoted.back() == '"') {
+        --end;
+    }
+    out.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        char c = quoted[i];
+        if (c == '\\' && i + 1 < end) {
+            out.push_back(quoted[++i]);
+        } else if (keepLineBreaks || (c != '\r' && c != '\n')) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+String Unfold(std::string_view text) {
+    String out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\r' && c != '\n') {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string_view Trim(std::string_view text) {
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && IsSpace(text[b])) {
+        ++b;
+    }
+    while (e > b && IsSpace(text[e - 1])) {
+        --e;
+    }
+    return text.substr(b, e - b);
+}
+
+}  // namespace mime::parse

@@ -1,0 +1,61 @@
+// Content-Transfer-Encoding field bodies.
+//
+// Lenient on purpose: comments and white space around the token are
+// dropped, and so is anything after it ("base64; x" reads as base64).
+#include "mime/TransferEncodingType.h"
+
+#include "mime/ParseSupport.h"
+
+namespace mime {
+
+const Class& TransferEncodingType::staticClass() {
+    static const Class c(ClassId::TransferEncodingType, "TransferEncodingType",
+                         &FieldBody::staticClass());
+    return c;
+}
+
+TransferEncodingType::TransferEncodingType() = default;
+TransferEncodingType::~TransferEncodingType() = default;
+
+void TransferEncodingType::setType(std::string_view type) {
+    m_type = String(type);
+    setModified();
+}
+
+TransferEncodingType::Type TransferEncodingType::asEnum() const {
+    if (m_type.empty()) return NULL_ENCODING;
+    if (Strcasecmp(m_type, "7bit") == 0) return _7BIT;
+    if (Strcasecmp(m_type, "8bit") == 0) return _8BIT;
+    if (Strcasecmp(m_type, "binary") == 0) return BINARY;
+    if (Strcasecmp(m_type, "quoted-printable") == 0) return QUOTED_PRINTABLE;
+    if (Strcasecmp(m_type, "base64") == 0) return BASE64;
+    if (Strcasecmp(m_type, "x-uuencode") == 0 || Strcasecmp(m_type, "x-uue") == 0 ||
+        Strcasecmp(m_type, "uuencode") == 0) {
+        return X_UUENCODE;
+    }
+    return OTHER;
+}
+
+void TransferEncodingType::fromEnum(int type) {
+    static const char* kNames[] = {"",       "7bit",   "8bit",      "binary",
+                                   "quoted-printable", "base64", "x-uuencode"};
+    if (type > NULL_ENCODING && type < OTHER) {
+        setType(kNames[type]);
+    }
+}
+
+// mechanism := token
+void TransferEncodingType::parse() {
+    std::string_view text = getString();
+    size_t pos = parse::SkipCfws(text, 0);
+    size_t end = pos;
+    while (end < text.size() && !parse::IsSpace(text[end]) && text[end] != '(' &&
+           text[end] != ';') {
+        ++end;
+    }
+    m_type = String(text.substr(pos, end - pos));
+}
+
+void TransferEncodingType::writeChildren(String& out) const { out += m_type; }
+
+}  // namespace mime
