@@ -39,6 +39,7 @@ enum : uint32_t {
     kErrorModNotFound = 126,
     kErrorProcNotFound = 127,
     kErrorBadArguments = 160,
+    kErrorBadPathname = 161,
     kErrorAlreadyExists = 183,
     kErrorFilenameExcedRange = 206,
     kErrorFileTooLarge = 223,
@@ -174,7 +175,9 @@ public:
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 
-    // RegOpenKeyExW(HKLM, subKey, KEY_READ [| KEY_WOW64_64KEY]): 0 or 2.
+    // RegOpenKeyExW(HKLM, subKey, KEY_READ [| KEY_WOW64_64KEY]): 0, 2 (no
+    // such key), 161 (a name starting with '\\'); other codes on Windows
+    // (87 for an over-long name under wine).
     uint32_t Open(std::u16string_view subKey, bool wow64_64Key);
     void Close();
 
@@ -261,7 +264,8 @@ LocalTime GetLocalTime();
 // Console output (UTF-16; posix writes UTF-8 to stdout). Falls back to a
 // plain write when the output is redirected.
 void WriteConsole(std::u16string_view text);
-// Debugger output (OutputDebugStringW; posix writes to stderr).
+// Debugger output (OutputDebugStringW; posix writes to stderr as UTF-8).
+// Neither output changes the thread's last error.
 void OutputDebugString(std::u16string_view text);
 
 // -------------------------------------------------------------- environment

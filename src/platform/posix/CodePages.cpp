@@ -31,23 +31,38 @@ struct CodePageInfo {
 };
 
 constexpr CodePageInfo kCodePages[] = {
-    {874, "CP874", true, u'?'},           {932, "CP932", false, u'\x30FB'},
-    {936, "CP936", false, u'?'},          {949, "CP949", false, u'?'},
-    {950, "CP950", false, u'?'},          {1250, "CP1250", true, u'?'},
-    {1251, "CP1251", true, u'?'},         {1252, "CP1252", true, u'?'},
-    {1253, "CP1253", true, u'?'},         {1254, "CP1254", true, u'?'},
-    {1255, "CP1255", true, u'?'},         {1256, "CP1256", true, u'?'},
-    {1257, "CP1257", true, u'?'},         {1258, "CP1258", true, u'?'},
-    {20866, "KOI8-R", true, u'?'},        {20932, "EUC-JP", false, u'\x30FB'},
-    {21866, "KOI8-U", true, u'?'},        {28591, "ISO-8859-1", true, u'?'},
-    {28592, "ISO-8859-2", true, u'?'},    {28595, "ISO-8859-5", true, u'?'},
-    {28597, "ISO-8859-7", true, u'?'},    {28605, "ISO-8859-15", true, u'?'},
+    {874, "CP874", true, u'?'},
+    {932, "CP932", false, u'\x30FB'},
+    {936, "CP936", false, u'?'},
+    {949, "CP949", false, u'?'},
+    {950, "CP950", false, u'?'},
+    {1250, "CP1250", true, u'?'},
+    {1251, "CP1251", true, u'?'},
+    {1252, "CP1252", true, u'?'},
+    {1253, "CP1253", true, u'?'},
+    {1254, "CP1254", true, u'?'},
+    {1255, "CP1255", true, u'?'},
+    {1256, "CP1256", true, u'?'},
+    {1257, "CP1257", true, u'?'},
+    {1258, "CP1258", true, u'?'},
+    {20866, "KOI8-R", true, u'?'},
+    {20932, "EUC-JP", false, u'\x30FB'},
+    {21866, "KOI8-U", true, u'?'},
+    {28591, "ISO-8859-1", true, u'?'},
+    {28592, "ISO-8859-2", true, u'?'},
+    {28595, "ISO-8859-5", true, u'?'},
+    {28597, "ISO-8859-7", true, u'?'},
+    {28605, "ISO-8859-15", true, u'?'},
     // The other pages that mail names and Windows converts (the conversion
     // library reads them by character-set name).
-    {20127, "US-ASCII", true, u'?'},      {28593, "ISO-8859-3", true, u'?'},
-    {28594, "ISO-8859-4", true, u'?'},    {28596, "ISO-8859-6", true, u'?'},
-    {28598, "ISO-8859-8", true, u'?'},    {28599, "ISO-8859-9", true, u'?'},
-    {28603, "ISO-8859-13", true, u'?'},   {54936, "GB18030", false, u'?'},
+    {20127, "US-ASCII", true, u'?'},
+    {28593, "ISO-8859-3", true, u'?'},
+    {28594, "ISO-8859-4", true, u'?'},
+    {28596, "ISO-8859-6", true, u'?'},
+    {28598, "ISO-8859-8", true, u'?'},
+    {28599, "ISO-8859-9", true, u'?'},
+    {28603, "ISO-8859-13", true, u'?'},
+    {54936, "GB18030", false, u'?'},
     {kCpUtf8, "UTF-8", false, u'\xFFFD'},
 };
 
@@ -134,6 +149,198 @@ void AppendLittleEndian(std::u16string* out, const char* bytes, size_t count) {
                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
 }
 
+// Bytes that Windows reads otherwise than iconv: the private-use characters
+// it gives bytes a code page leaves undefined, and a few bytes whose
+// meaning changed between editions of a standard.
+struct ByteException {
+    uint32_t codePage;
+    unsigned char byte;
+    char16_t ch;
+};
+
+constexpr ByteException kByteExceptions[] = {
+    {874, 0xDB, 0xF8C1},   {874, 0xDC, 0xF8C2},   {874, 0xDD, 0xF8C3},   {874, 0xDE, 0xF8C4},
+    {874, 0xFC, 0xF8C5},   {874, 0xFD, 0xF8C6},   {874, 0xFE, 0xF8C7},   {874, 0xFF, 0xF8C8},
+    {932, 0x80, 0x0080},   {932, 0xA0, 0xF8F0},   {932, 0xFD, 0xF8F1},   {932, 0xFE, 0xF8F2},
+    {932, 0xFF, 0xF8F3},   {936, 0xFF, 0xF8F5},   {949, 0x80, 0x0080},   {949, 0xFF, 0xF8F7},
+    {950, 0xFF, 0xF8F8},   {1253, 0xAA, 0xF8F9},  {1253, 0xD2, 0xF8FA},  {1253, 0xFF, 0xF8FB},
+    {1255, 0xCA, 0x05BA},  {1255, 0xD9, 0xF88D},  {1255, 0xDA, 0xF88E},  {1255, 0xDB, 0xF88F},
+    {1255, 0xDC, 0xF890},  {1255, 0xDD, 0xF891},  {1255, 0xDE, 0xF892},  {1255, 0xDF, 0xF893},
+    {1255, 0xFB, 0xF894},  {1255, 0xFC, 0xF895},  {1255, 0xFF, 0xF896},  {1257, 0xA1, 0xF8FC},
+    {1257, 0xA5, 0xF8FD},  {20932, 0x8F, 0x008F}, {20932, 0xA0, 0xF8F0}, {20932, 0xFF, 0xF8F3},
+    {21866, 0xAE, 0x045E}, {21866, 0xBE, 0x040E}, {28597, 0xA1, 0x02BD}, {28597, 0xA2, 0x02BC},
+    {28597, 0xA4, 0xF7C2}, {28597, 0xA5, 0xF7C3}, {28597, 0xAA, 0xF7C4}, {28597, 0xAE, 0xF7C5},
+    {28597, 0xD2, 0xF7C6}, {28597, 0xFF, 0xF7C7},
+};
+
+const ByteException* FindByteException(uint32_t codePage, unsigned char byte) {
+    for (const ByteException& e : kByteExceptions)
+        if (e.codePage == codePage && e.byte == byte)
+            return &e;
+    return nullptr;
+}
+
+// Windows refuses these under kMbErrInvalidChars: they stand for no character.
+bool IsPrivateUse(char16_t c) {
+    return c >= 0xE000 && c <= 0xF8FF;
+}
+
+// The lead bytes of the double-byte pages: a lead byte takes the next byte
+// with it, also when the pair means nothing (then both become one default
+// character, as on Windows).
+bool IsLeadByte(uint32_t codePage, unsigned char c) {
+    switch (codePage) {
+        case 932:
+            return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        case 20932:
+            return c == 0x8E || (c >= 0xA1 && c <= 0xFE);
+        default:
+            return c >= 0x81 && c <= 0xFE;
+    }
+}
+
+struct SingleByteTable {
+    char16_t chars[256];
+};
+
+// The whole page read once through iconv; bytes iconv cannot read become
+// U+00xx, as the Windows tables have them, unless an exception says more.
+const SingleByteTable* SingleByteTableOf(const CodePageInfo& info) {
+    thread_local std::map<uint32_t, SingleByteTable> tables;
+    auto it = tables.find(info.number);
+    if (it != tables.end())
+        return &it->second;
+    iconv_t cd = CachedIconv("UTF-16LE", info.iconvName);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return nullptr;
+    SingleByteTable table{};
+    for (int b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char* inPointer = &in;
+        size_t inLeft = 1;
+        char outBytes[8];
+        char* outPointer = outBytes;
+        size_t outLeft = sizeof outBytes;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        size_t rc = iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft);
+        // Pages with combining marks (1255, 1258) hold a base letter back
+        // until they see what follows; the flush lets it out.
+        if (rc != static_cast<size_t>(-1))
+            rc = iconv(cd, nullptr, nullptr, &outPointer, &outLeft);
+        if (rc != static_cast<size_t>(-1) && sizeof outBytes - outLeft == 2) {
+            table.chars[b] = static_cast<char16_t>(static_cast<unsigned char>(outBytes[0]) |
+                                                   (static_cast<unsigned char>(outBytes[1]) << 8));
+        } else {
+            table.chars[b] = static_cast<char16_t>(b);
+        }
+        if (const ByteException* e = FindByteException(info.number, static_cast<unsigned char>(b)))
+            table.chars[b] = e->ch;
+    }
+    return &tables.emplace(info.number, table).first->second;
+}
+
+// UTF-8 as Windows reads it with flags 0: a sequence is taken byte by byte,
+// and the bytes taken when it turns out wrong (a missing continuation byte,
+// an overlong form, a surrogate, a value beyond U+10FFFF) become one U+FFFD.
+// A sequence cut off by the end of the text is one U+FFFD.
+uint32_t DecodeUtf8(std::string_view bytes, bool strict, std::u16string* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    out->reserve(n);
+    size_t i = 0;
+    const auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    while (i < n) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            out->push_back(lead);
+            ++i;
+            continue;
+        }
+        const size_t length = (lead >= 0xC2 && lead <= 0xDF)   ? 1
+                              : (lead >= 0xE0 && lead <= 0xEF) ? 2
+                              : (lead >= 0xF0 && lead <= 0xF4) ? 3
+                                                               : 0;
+        size_t taken = 1;
+        bool valid = false;
+        char32_t value = lead & (length == 1 ? 0x1F : length == 2 ? 0x0F : 0x07);
+        if (length > 0 && i + length >= n) {
+            // Cut off by the end: one U+FFFD for what is left, when it is all
+            // continuation bytes (Windows takes the rest even when it is not;
+            // here a character after a broken lead byte is kept).
+            bool allContinuation = true;
+            for (size_t k = i + 1; k < n; ++k)
+                allContinuation = allContinuation && isContinuation(p[k]);
+            if (allContinuation)
+                taken = n - i;
+        }
+        if (length > 0 && taken == 1) {
+            for (size_t k = 1; k <= length; ++k) {
+                if (i + k >= n || !isContinuation(p[i + k]))
+                    break;
+                value = (value << 6) | (p[i + k] & 0x3F);
+                taken = k + 1;
+                if (k == 1 && length == 3 && (value < 0x10 || value >= 0x110))
+                    break;
+                if (k == 1 && length == 2 && (value < 0x20 || (value >= 0x360 && value < 0x380)))
+                    break;
+                if (k == length)
+                    valid = true;
+            }
+        }
+        if (!valid) {
+            if (strict)
+                return kErrorNoUnicodeTranslation;
+            out->push_back(0xFFFD);
+        } else if (value < 0x10000) {
+            out->push_back(static_cast<char16_t>(value));
+        } else {
+            value -= 0x10000;
+            out->push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+            out->push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+        }
+        i += taken;
+    }
+    return kErrorSuccess;
+}
+
+// The double-byte pages through iconv, with Windows' reading of what iconv
+// cannot read.
+uint32_t DecodeMultiByte(const CodePageInfo& info, std::string_view bytes, bool strict,
+                         std::u16string* out) {
+    iconv_t cd = CachedIconv("UTF-16LE", info.iconvName);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return kErrorInvalidParameter;
+    out->reserve(bytes.size());
+    char chunk[4096];
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* put = chunk;
+        size_t putLeft = sizeof chunk;
+        const size_t rc = iconv(cd, &in, &inLeft, &put, &putLeft);
+        const int error = rc == static_cast<size_t>(-1) ? errno : 0;
+        AppendLittleEndian(out, chunk, sizeof chunk - putLeft);
+        if (error == 0 || error == E2BIG)
+            continue;
+        const auto byte = static_cast<unsigned char>(*in);
+        size_t skip = 1;
+        char16_t ch = info.defaultChar;
+        bool invalid = true;
+        if (const ByteException* e = FindByteException(info.number, byte)) {
+            ch = e->ch;
+            invalid = IsPrivateUse(ch);
+        } else if (IsLeadByte(info.number, byte) && inLeft >= 2) {
+            skip = 2;
+        }
+        if (strict && invalid)
+            return kErrorNoUnicodeTranslation;
+        out->push_back(ch);
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return kErrorSuccess;
+}
 }  // namespace
 
 uint32_t AnsiCodePage() {
@@ -175,49 +382,27 @@ uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view byt
         return Fail(kErrorInvalidParameter);
     if (bytes.empty())
         return Fail(kErrorSuccess);
-    iconv_t cd = CachedIconv("UTF-16LE", info->iconvName);
-    if (cd == kNoIconv)
-        return Fail(kErrorInvalidParameter);
-
     const bool strict = (flags & kMbErrInvalidChars) != 0;
     std::u16string result;
-    result.reserve(bytes.size());
-    char chunk[4096];
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    // The decoders of 1255 and 1258 hold back a character that a combining
-    // mark may still join; flushing gives it out, before a reset or at the end.
-    const auto flush = [&] {
-        char* put = chunk;
-        size_t putLeft = sizeof chunk;
-        iconv(cd, nullptr, nullptr, &put, &putLeft);
-        AppendLittleEndian(&result, chunk, sizeof chunk - putLeft);
-    };
-    while (inLeft > 0) {
-        char* put = chunk;
-        size_t putLeft = sizeof chunk;
-        const size_t rc = iconv(cd, &in, &inLeft, &put, &putLeft);
-        const int error = rc == static_cast<size_t>(-1) ? errno : 0;
-        AppendLittleEndian(&result, chunk, sizeof chunk - putLeft);
-        if (error == 0 || error == E2BIG)
-            continue;
-        // EILSEQ or EINVAL (cut off at the end): one unreadable byte.
-        if (strict && !info->singleByte)
-            return Fail(kErrorNoUnicodeTranslation);
-        flush();
-        const auto byte = static_cast<unsigned char>(*in);
-        if (info->singleByte) {
-            result.push_back(static_cast<char16_t>(byte));
-        } else {
-            if (strict)
+    uint32_t code = kErrorSuccess;
+    if (info->number == kCpUtf8) {
+        code = DecodeUtf8(bytes, strict, &result);
+    } else if (info->singleByte) {
+        const SingleByteTable* table = SingleByteTableOf(*info);
+        if (!table)
+            return Fail(kErrorInvalidParameter);
+        result.reserve(bytes.size());
+        for (unsigned char c : bytes) {
+            const char16_t ch = table->chars[c];
+            if (strict && IsPrivateUse(ch) && c >= 0x80)
                 return Fail(kErrorNoUnicodeTranslation);
-            result.push_back(info->defaultChar);
+            result.push_back(ch);
         }
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    } else {
+        code = DecodeMultiByte(*info, bytes, strict, &result);
     }
-    flush();
+    if (code != kErrorSuccess)
+        return Fail(code);
     *out = std::move(result);
     return Fail(kErrorSuccess);
 }
@@ -262,21 +447,12 @@ uint32_t WideToMultiByte(uint32_t codePage, std::u16string_view text, std::strin
         result.append(chunk, sizeof chunk - putLeft);
         if (error == 0 || error == E2BIG)
             continue;
-        // A character the code page lacks, or an unpaired surrogate: '?'. A
-        // surrogate pair counts as one character.
-        size_t units = 1;
-        if (inLeft >= 4) {
-            const unsigned high =
-                static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8);
-            const unsigned low =
-                static_cast<unsigned char>(in[2]) | (static_cast<unsigned char>(in[3]) << 8);
-            if (high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF)
-                units = 2;
-        }
+        // A character the code page lacks, or an unpaired surrogate: '?' for
+        // each UTF-16 unit, as Windows writes it.
         result.push_back('?');
         if (usedDefault)
             *usedDefault = true;
-        const size_t skip = units * 2 < inLeft ? units * 2 : inLeft;
+        const size_t skip = inLeft < 2 ? inLeft : 2;
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);

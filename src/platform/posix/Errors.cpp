@@ -94,6 +94,18 @@ bool NativePath(std::u16string_view path, std::string* native, uint32_t* code) {
         *code = kErrorInvalidName;
         return false;
     }
+    // An unpaired surrogate has no UTF-8 form; writing it as U+FFFD would
+    // make different names open the same file.
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
+            path[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            *code = kErrorInvalidName;
+            return false;
+        }
+    }
     *native = foundation::Utf16ToUtf8(path);
     return true;
 }

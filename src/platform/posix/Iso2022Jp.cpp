@@ -1,11 +1,15 @@
-// COM and the ISO-2022-JP conversion of the posix build. There is no COM;
-// iconv's ISO-2022-JP reads the text. It is stricter than the Windows MLang
-// object with broken text: a bad escape sequence or a raw 8-bit byte fails
-// the conversion here, where MLang skips the escape or reads the byte as a
-// half-width katakana.
-#include <iconv.h>
-
-#include <cerrno>
+// COM and the ISO-2022-JP conversion of the posix build. There is no COM.
+// The text is read as the MLang object that the Windows build runs under wine
+// reads it, so that both builds give the same text for the same bytes,
+// broken ones included:
+// - ESC followed by '$' or 'K' shifts to JIS X 0208, any other escape back to
+//   single bytes; '$' and '(' take one more byte with them (ESC $ B, ESC ( J);
+// - shifted bytes are taken in pairs and turned into Shift_JIS arithmetically,
+//   whatever they are; single bytes pass as they are (8-bit bytes thus read
+//   as half-width katakana);
+// - the result is read as code page 932; a text that ends inside an escape
+//   or inside a pair, or that gives nothing, fails with E_FAIL.
+#include <string>
 
 #include "platform/Platform.h"
 
@@ -14,28 +18,44 @@ namespace platform {
 namespace {
 
 constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
-constexpr int32_t kEOutOfMemory = static_cast<int32_t>(0x8007000Eu);
+constexpr int32_t kEInvalidArg = static_cast<int32_t>(0x80070057u);
 
-class Iconv {
-public:
-    Iconv() : m_cd(iconv_open("UTF-16LE", "ISO-2022-JP")) {}
-    ~Iconv() {
-        if (ok())
-            iconv_close(m_cd);
+// A JIS X 0208 pair as its Shift_JIS bytes.
+void JisToShiftJis(unsigned char* first, unsigned char* second) {
+    const unsigned c1 = *first;
+    const unsigned c2 = *second;
+    const unsigned row = c1 < 95 ? 112 : 176;
+    const unsigned cell = (c1 % 2) ? 31 + (c2 > 95 ? 1 : 0) : 126;
+    *first = static_cast<unsigned char>(((c1 + 1) >> 1) + row);
+    *second = static_cast<unsigned char>(c2 + cell);
+}
+
+// False when the text ends inside an escape sequence or a pair.
+bool Iso2022JpToShiftJis(std::string_view in, std::string* out) {
+    bool shifted = false;
+    for (size_t i = 0; i < in.size(); ++i) {
+        auto c = static_cast<unsigned char>(in[i]);
+        if (c == 0x1B) {
+            if (++i >= in.size())
+                return false;
+            const char kind = in[i];
+            if (kind == '$' || kind == '(')
+                ++i;  // the escape's last byte is passed over
+            shifted = kind == '$' || kind == 'K';
+            continue;
+        }
+        if (!shifted) {
+            out->push_back(static_cast<char>(c));
+            continue;
+        }
+        if (++i >= in.size())
+            return false;
+        auto c2 = static_cast<unsigned char>(in[i]);
+        JisToShiftJis(&c, &c2);
+        out->push_back(static_cast<char>(c));
+        out->push_back(static_cast<char>(c2));
     }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return m_cd; }
-
-private:
-    iconv_t m_cd;
-};
-
-void AppendLittleEndian(std::u16string* out, const char* bytes, size_t count) {
-    for (size_t i = 0; i + 1 < count; i += 2)
-        out->push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return true;
 }
 
 }  // namespace
@@ -48,40 +68,18 @@ int32_t ConvertIso2022JpToUtf16(std::string_view bytes, std::u16string* out,
     if (reached)
         *reached = Iso2022JpStep::None;
     if (!out)
-        return static_cast<int32_t>(0x80070057u);  // E_INVALIDARG
+        return kEInvalidArg;
     out->clear();
-    Iconv cd;
-    if (!cd.ok())
-        return kEFail;
     if (reached)
         *reached = Iso2022JpStep::Initialized;
-
+    std::string shiftJis;
+    if (!Iso2022JpToShiftJis(bytes, &shiftJis) || shiftJis.empty())
+        return kEFail;
     std::u16string text;
-    char chunk[4096];
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    // The input, then a flush that returns the converter to its initial state.
-    for (bool flushing = false;;) {
-        char* put = chunk;
-        size_t putLeft = sizeof chunk;
-        const size_t rc = flushing ? iconv(cd.get(), nullptr, nullptr, &put, &putLeft)
-                                   : iconv(cd.get(), &in, &inLeft, &put, &putLeft);
-        const int error = rc == static_cast<size_t>(-1) ? errno : 0;
-        AppendLittleEndian(&text, chunk, sizeof chunk - putLeft);
-        if (error == E2BIG)
-            continue;
-        if (error == ENOMEM)
-            return kEOutOfMemory;
-        if (error != 0)
-            return kEFail;  // broken or cut-off text, as MLang's sizing call
-        if (flushing)
-            break;
-        flushing = true;
-    }
+    if (MultiByteToWide(932, 0, shiftJis, &text) != kErrorSuccess || text.empty())
+        return kEFail;
     if (reached)
         *reached = Iso2022JpStep::Sized;
-    if (text.empty())
-        return 0;
     *out = std::move(text);
     if (reached)
         *reached = Iso2022JpStep::Converted;

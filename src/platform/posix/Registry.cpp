@@ -66,6 +66,8 @@ uint32_t RegistryKey::Open(std::u16string_view subKey, bool /*wow64_64Key*/) {
     Close();
     if (subKey.find(u'\0') != std::u16string_view::npos)
         return Fail(kErrorFileNotFound);
+    if (!subKey.empty() && subKey.front() == u'\\')
+        return Fail(kErrorBadPathname);  // as RegOpenKeyExW answers
     std::string bytes;
     if (!posix::ReadRegistryFile(&bytes))
         return Fail(kErrorFileNotFound);
