@@ -8,6 +8,8 @@
 
 #include "DecodeTest.h"
 #include "decode/CharsetConverter.h"
+#include "decode/InstallPath.h"
+#include "platform/Platform.h"
 #include "travic/Travic.h"
 
 using decodetest::Hex;
@@ -126,6 +128,37 @@ TEST_F(Travic, WritesByCharacterSetName) {
     ASSERT_EQ(converter.ToMultiByte("ISO-8859-16", u"\u0218", 1, buffer, sizeof buffer), 1);
     EXPECT_EQ(buffer[0], '\xAA');
     EXPECT_EQ(converter.ToMultiByte("x-unknown", text.data(), n, buffer, sizeof buffer), 0);
+}
+
+TEST_F(Travic, EntryPointsFollowTheContract) {
+    const auto library = LoadLibraryFromInstallPath(kCharsetLibraryName);
+    ASSERT_NE(library, nullptr);
+    const auto toWide =
+        reinterpret_cast<PFN_QelMultiByteToWideChar>(library->Symbol("QelMultiByteToWideChar"));
+    const auto toMulti =
+        reinterpret_cast<PFN_QelWideCharToMultiByte>(library->Symbol("QelWideCharToMultiByte"));
+    const auto current =
+        reinterpret_cast<PFN_QelGetCurrentCharset>(library->Symbol("QelGetCurrentCharset"));
+    ASSERT_TRUE(toWide && toMulti && current);
+
+    // A length of -1: zero-terminated, the terminator converted too.
+    char16_t wide[8] = {u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(toWide("utf-8", "ab", -1, nullptr, 0), 3);
+    EXPECT_EQ(toWide("utf-8", "ab", -1, wide, 8), 3);
+    EXPECT_EQ(std::u16string(wide, 3), std::u16string(u"ab\0", 3));
+    EXPECT_EQ(toWide("utf-8", "ab", -2, wide, 8), 0);
+    EXPECT_EQ(toWide("utf-8", "ab", 2, wide, -1), 0);
+    EXPECT_EQ(toWide("utf-8", "ab", 0, wide, 8), 0);
+    char bytes[8] = {};
+    EXPECT_EQ(toMulti("utf-8", u"ab", -1, bytes, 8), 3);
+    EXPECT_EQ(toMulti("utf-8", u"ab", 2, nullptr, 4), 0);
+    EXPECT_EQ(toMulti("ISO-2022-JP", u"ab", 2, bytes, 8), 0) << "no writer for ISO-2022-JP";
+
+    // The name of the ANSI code page's character set.
+    const char* name = current();
+    ASSERT_NE(name, nullptr);
+    const std::string want = platform::AnsiCodePage() == 949 ? "KS_C_5601-1987" : "windows-1252";
+    EXPECT_EQ(name, want);
 }
 
 }  // namespace
