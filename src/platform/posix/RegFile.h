@@ -30,7 +30,7 @@ struct RegFile {
     // True when the key or any key beneath it exists (keys exist as parents
     // of the keys written in the file, as in the registry).
     bool Exists(std::u16string_view path) const;
-    // Finds or adds the key.
+    // Finds or adds the key. The reference lasts until the next Add.
     RegKey& Add(std::u16string_view path);
     // Removes the key and every key beneath it.
     void Remove(std::u16string_view path);
