@@ -1,0 +1,117 @@
+// The index of a parsed mail: one CMimeInfo per message (the outer message
+// and every message nested in a message/rfc822 part) and one CMimeBodyInfo
+// per body part of that message.
+//
+// The records hold decoded wide text for the host and pointers into the
+// MIME tree for the operations that need the bytes. They never own a tree
+// node: a record is valid only while the tree it was made from lives, so the
+// message object destroys the records before the tree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "mime/MimeString.h"
+
+namespace mime {
+class Body;
+class Entity;
+class Headers;
+class Message;
+}  // namespace mime
+
+// A removal of an attachment, scheduled for the next save.
+class CAttachmentChange {
+public:
+    uint32_t m_nIndex = 0;       // the attachment's index in m_arrayAttachmentBody
+    uint32_t m_dwMailIndex = 0;  // the message's index
+};
+
+// One recorded header field: the upper-cased field name and the field text.
+class CHeaderValue {
+public:
+    std::u16string m_strField;
+    std::u16string m_strValue;
+};
+
+// One body part of a message (for a single-part message, the message itself).
+class CMimeBodyInfo {
+public:
+    CMimeBodyInfo() = default;
+    virtual ~CMimeBodyInfo() = default;
+    CMimeBodyInfo(const CMimeBodyInfo&) = delete;
+    CMimeBodyInfo& operator=(const CMimeBodyInfo&) = delete;
+
+    int32_t m_nPartIndex = -1;  // number within its message, in walk order; -1 until recorded
+    std::u16string m_strContentType;
+    std::u16string m_strContentSubType;
+    std::u16string m_strFileName;
+    std::u16string m_strCharset;           // upper-cased charset parameter
+    std::u16string m_strTransferEncoding;  // upper-cased Content-Transfer-Encoding token
+    std::u16string m_strBodyText;          // decoded body text, kept once computed
+    std::u16string m_strDescription;
+    uint32_t m_bBase64 = 0;
+    uint32_t m_bAttachment = 0;
+    uint32_t m_bChangeScheduled = 0;  // a removal is scheduled; nothing clears it
+    uint32_t m_bQuotedPrintable = 0;
+    mime::String m_strRawFileName;         // the filename parameter, undecoded
+    std::vector<int32_t> m_listIndexPath;  // positions from the message's body down to the part
+    mime::Entity* m_pBodyPart = nullptr;   // the part's node (not owned)
+    mime::Body* m_pBody = nullptr;         // the part's body when it is not multipart
+    mime::Message* m_pMessage = nullptr;   // nested message, or the outer one for a first part
+
+    // Copies for the query operations.
+    std::u16string GetContentType() const { return m_strContentType; }
+    std::u16string GetContentSubType() const { return m_strContentSubType; }
+    std::u16string GetFileName() const { return m_strFileName; }
+    std::u16string GetCharset() const { return m_strCharset; }
+    std::u16string GetTransferEncoding() const { return m_strTransferEncoding; }
+    std::u16string GetBodyText() const { return m_strBodyText; }
+    std::u16string GetDescription() const { return m_strDescription; }
+    mime::String GetRawFileName() const { return m_strRawFileName; }
+};
+
+// Part records of one message keyed by the part's node. The map owns them;
+// an entry may hold no record (the clean-up and the lookups report it).
+using CBodyPartMap = std::unordered_map<const mime::Entity*, std::unique_ptr<CMimeBodyInfo>>;
+
+// One message of the mail.
+class CMimeInfo {
+public:
+    CMimeInfo() = default;
+    // Destroys the part records first, reporting entries without one.
+    virtual ~CMimeInfo();
+    CMimeInfo(const CMimeInfo&) = delete;
+    CMimeInfo& operator=(const CMimeInfo&) = delete;
+
+    CBodyPartMap m_mapBodyPart;                              // every part recorded for this message
+    std::vector<CMimeBodyInfo*> m_arrayAttachmentBody;       // attachments, in walk order
+    std::vector<CMimeBodyInfo*> m_arrayNormalBody;           // text bodies, in walk order
+    std::vector<CAttachmentChange> m_arrayAttachmentChange;  // newest first
+    std::u16string m_strSenderName;
+    std::u16string m_strSenderAddress;
+    std::vector<std::u16string> m_arrayReplyToName;
+    std::vector<std::u16string> m_arrayReplyToAddress;
+    std::vector<std::u16string> m_arrayFromName;
+    std::vector<std::u16string> m_arrayFromAddress;
+    std::vector<std::u16string> m_arrayReceiverName;  // To, Cc and Bcc, in field order
+    std::vector<std::u16string> m_arrayReceiverAddress;
+    std::u16string m_strDate;
+    int64_t m_tDate = 0;  // seconds since 1970-01-01; 0 without a date
+    std::u16string m_strSubject;
+    std::u16string m_strCharset;              // of the last text body that has one
+    std::u16string m_strTransferEncoding;     // of the last text body that has one
+    mime::Headers* m_pRootHeaders = nullptr;  // the message's own header block (not owned)
+    uint32_t m_bNestedMessage = 0;            // the walk met a message/rfc822 part in this message
+    uint32_t m_nPartCounter = 0;              // m_nPartIndex of the next part recorded
+    std::vector<CHeaderValue> m_arrayHeaderValue;
+
+    // Destroys every part record (map order) and empties the map; an entry
+    // without a record is reported and the clean-up goes on. The arrays of
+    // record pointers are emptied too, so that nothing points at a freed
+    // record.
+    void DeleteBodyParts();
+};

@@ -1,0 +1,26 @@
+# Fails unless the library exports exactly CreateMimeMessage.
+#   cmake -DKIND=elf|pe -DTOOL=<nm or objdump> -DLIBRARY=<file> -P CheckExports.cmake
+if(KIND STREQUAL "elf")
+  execute_process(COMMAND ${TOOL} -D --defined-only ${LIBRARY}
+                  OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+  set(_pattern "^[0-9a-fA-F]+ [A-Za-z] ([^ \n]+)$")
+else()
+  # The export table of a PE file: "\t[   0] CreateMimeMessage" per name.
+  execute_process(COMMAND ${TOOL} -p ${LIBRARY} OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+  set(_pattern "^[ \t]*\\[ *[0-9]+\\] ([^ \n]+)$")
+endif()
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "${TOOL} failed on ${LIBRARY} (${_rc})")
+endif()
+string(REPLACE "\r" "" _out "${_out}")
+string(REPLACE "\n" ";" _lines "${_out}")
+set(_exports)
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "${_pattern}")
+    list(APPEND _exports "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(NOT _exports STREQUAL "CreateMimeMessage")
+  message(FATAL_ERROR "exports of ${LIBRARY}: got [${_exports}], want [CreateMimeMessage]")
+endif()
+message(STATUS "exports of ${LIBRARY}: ${_exports}")

@@ -1,0 +1,179 @@
+// pellori: the command-line face of the library, built on the public header
+// alone. It loads the library as a host does and shows what the getters give.
+//
+//   pellori dump <mail>   the messages of a mail file: counts, addresses,
+//                         subject, date, parts, text bodies and attachments
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HostLibrary.h"
+#include "pellori/Pellori.h"
+
+namespace {
+
+using DWORD = PELLORI_DWORD;
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// A text the library returned, quoted; "(none)" when it returned none.
+std::string Show(const PELLORI_WCHAR* text) {
+    if (text == nullptr)
+        return "(none)";
+    std::u16string wide;
+    for (const PELLORI_WCHAR* c = text; *c != 0; ++c) wide.push_back(static_cast<char16_t>(*c));
+    std::string shown = "\"";
+    for (const char c : Utf8(wide)) {
+        if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '"' || c == '\\') {
+            shown += '\\';
+            shown += c;
+        } else {
+            shown += c;
+        }
+    }
+    return shown + "\"";
+}
+
+// The first `limit` characters of a text, for body previews.
+std::string Preview(const PELLORI_WCHAR* text, size_t limit) {
+    if (text == nullptr)
+        return Show(text);
+    std::vector<PELLORI_WCHAR> cut;
+    for (const PELLORI_WCHAR* c = text; *c != 0 && cut.size() < limit; ++c) cut.push_back(*c);
+    const bool longer = text[cut.size()] != 0;
+    cut.push_back(0);
+    return Show(cut.data()) + (longer ? "..." : "");
+}
+
+std::string Line(const std::string& indent, const std::string& text) {
+    return indent + text + "\n";
+}
+
+std::string Mailboxes(IMimeMessage* obj, const char* label, DWORD count,
+                      const PELLORI_WCHAR* (IMimeMessage::*name)(int32_t, DWORD),
+                      const PELLORI_WCHAR* (IMimeMessage::*address)(int32_t, DWORD), DWORD mail) {
+    std::string out = Line("  ", std::string(label) + ": " + std::to_string(count));
+    for (DWORD i = 0; i < count; ++i)
+        out += Line("    ", "[" + std::to_string(i) + "] " + Show((obj->*name)(int32_t(i), mail)) +
+                                " " + Show((obj->*address)(int32_t(i), mail)));
+    return out;
+}
+
+std::string DumpMessage(IMimeMessage* obj, DWORD mail) {
+    std::string out = Line("", "message " + std::to_string(mail));
+    out += Line("  ", "subject: " + Show(obj->GetSubject(mail)));
+    out += Line("  ", "date: " + Show(obj->GetDateString(mail)) + " (" +
+                          std::to_string(obj->GetDate(mail)) + ")");
+    out += Line("  ", "sender: " + Show(obj->GetSenderName(mail)) + " " +
+                          Show(obj->GetSenderAddress(mail)));
+    out += Mailboxes(obj, "from", obj->GetFromCount(mail), &IMimeMessage::GetFromName,
+                     &IMimeMessage::GetFromAddress, mail);
+    out += Mailboxes(obj, "receivers", obj->GetReceiverCount(mail), &IMimeMessage::GetReceiverName,
+                     &IMimeMessage::GetReceiverAddress, mail);
+    out += Mailboxes(obj, "reply-to", obj->GetReplyToCount(mail), &IMimeMessage::GetReplyToName,
+                     &IMimeMessage::GetReplyToAddress, mail);
+    out += Line("  ", "charset: " + Show(obj->GetCharset(mail)) +
+                          ", transfer encoding: " + Show(obj->GetTransferEncoding(mail)));
+
+    const DWORD parts = obj->GetContentsCount(mail);
+    out += Line("  ", "parts: " + std::to_string(parts));
+    for (DWORD i = 0; i < parts; ++i)
+        out += Line("    ", "[" + std::to_string(i) + "] " +
+                                Show(obj->GetContentsType(int32_t(i), mail)) + "/" +
+                                Show(obj->GetContentsSubType(int32_t(i), mail)));
+
+    const DWORD bodies = obj->GetBodyCount(mail);
+    out += Line("  ", "text bodies: " + std::to_string(bodies));
+    for (DWORD i = 0; i < bodies; ++i)
+        out += Line("    ", "[" + std::to_string(i) + "] " +
+                                Preview(obj->GetBodyMessage(int32_t(i), mail), 60));
+
+    const DWORD attachments = obj->GetAttachmentCount(mail);
+    out += Line("  ", "attachments: " + std::to_string(attachments));
+    for (DWORD i = 0; i < attachments; ++i)
+        out += Line("    ", "[" + std::to_string(i) + "] " +
+                                Show(obj->GetAttachmentName(int32_t(i), mail)) + " " +
+                                Show(obj->GetAttachmentContentType(int32_t(i), mail)) + "/" +
+                                Show(obj->GetAttachmentContentSubType(int32_t(i), mail)) +
+                                (obj->IsMessageAttachment(int32_t(i), mail) ? " (message)" : ""));
+    return out;
+}
+
+int Dump(PELLORI_CREATE_MIME_MESSAGE create, const std::u16string& path) {
+    IMimeMessage* obj = create();
+    if (obj == nullptr) {
+        std::fprintf(stderr, "pellori: no memory for a message object\n");
+        return 1;
+    }
+    std::vector<PELLORI_WCHAR> widePath(path.begin(), path.end());
+    widePath.push_back(0);
+    const DWORD result = obj->Open(widePath.data());
+    if (result != 0) {
+        std::fprintf(stderr, "pellori: cannot open %s: error %lu\n", Utf8(path).c_str(),
+                     static_cast<unsigned long>(result));
+        obj->Release();
+        return 1;
+    }
+    const DWORD count = obj->GetMailCount();
+    std::string out = Line("", "mail: " + Utf8(path));
+    out += Line("", "messages: " + std::to_string(count));
+    for (DWORD mail = 0; mail < count; ++mail) out += DumpMessage(obj, mail);
+    tool::WriteOut(out);
+    obj->Close();
+    obj->Release();
+    return 0;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: pellori dump <mail>\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::u16string> args = tool::WideArguments(argc, argv);
+    if (args.size() != 3 || args[1] != u"dump")
+        return Usage();
+    std::string error;
+    PELLORI_CREATE_MIME_MESSAGE create = tool::LoadPellori(&error);
+    if (create == nullptr) {
+        std::fprintf(stderr, "pellori: cannot load the library: %s\n", error.c_str());
+        return 1;
+    }
+    return Dump(create, args[2]);
+}
