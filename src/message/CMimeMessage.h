@@ -146,6 +146,9 @@ public:
 private:
     // The frame tests reach the index and the guard through it.
     friend class CMimeMessageTestAccess;
+    // Tests of the other concerns reach it through a specialisation of their own.
+    template <class Tag>
+    friend struct CMimeMessageTestPeer;
 
     CMimeMessage();
     // Reached only through slot 53 (Release calls it with flags 1).
