@@ -177,6 +177,9 @@ private:
     DWORD CreateMailMessage();
     DWORD CheckParseOK();
     DWORD CheckRFCOk();
+    // Parses the new tree, checks it (re-parsing after junk lines), converts
+    // uuencoded content and indexes the mail; shared by Open and ParseBuffer.
+    DWORD ParseAndIndex();
 
     // --------------------------------------------------------- Traverse.cpp
     void TraverseMessage(mime::Message* pMessage);
