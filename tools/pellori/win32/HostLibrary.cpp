@@ -1,8 +1,9 @@
 // LoadLibrary of Pellori.dll, which Windows finds in the tool's own folder.
 #include "HostLibrary.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
