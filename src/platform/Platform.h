@@ -51,9 +51,11 @@ enum : uint32_t {
 };
 
 // ---------------------------------------------------------------- last error
-// The calling thread's last error (GetLastError/SetLastError). Every platform
-// call that fails sets it; a successful call may leave it as it was or set it
-// (OPEN_ALWAYS on an existing file sets 183, as on Windows).
+// The calling thread's last error (GetLastError/SetLastError). A platform
+// call that returns a code leaves that code as the last error, 0 on success
+// (but File::Open sets 183 when CreateAlways or OpenAlways found the file, as
+// Windows does); one that returns a bool or a pointer sets it on failure.
+// The outputs (WriteConsole, OutputDebugString) never change it.
 uint32_t GetLastError();
 void SetLastError(uint32_t code);
 
@@ -73,7 +75,9 @@ enum class Disposition : uint32_t {
 // An open file handle (CreateFileW and friends). Paths are UTF-16; posix
 // turns them into UTF-8 and uses them as given ('\\' is no separator there).
 // An empty path fails with 3, a path holding a NUL with 123 (the system
-// would cut it short and open another file). Share modes are enforced between
+// would cut it short and open another file); posix also refuses an unpaired
+// surrogate with 123, which has no UTF-8 form (wine refuses it with 2). Files
+// are opened with the sequential-access hint. Share modes are enforced between
 // File objects of every process on posix by advisory locks: a writer that
 // allows no write sharing refuses a second writer with 32 while it holds the
 // file, and a refused CreateAlways leaves the file untouched.

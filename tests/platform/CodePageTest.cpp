@@ -137,6 +137,18 @@ TEST(CodePage, WideToMultiByteWritesAsWindowsDoes) {
     EXPECT_EQ(platform::WideToMultiByte(12345, u"abc", &got), platform::kErrorInvalidParameter);
 }
 
+TEST(CodePage, NullArgumentsAreRefusedOrEmpty) {
+    std::u16string wide = u"junk";
+    EXPECT_EQ(platform::MultiByteToWide(1252, 0, std::string_view(), &wide), 0u);
+    EXPECT_TRUE(wide.empty());
+    EXPECT_EQ(platform::MultiByteToWide(1252, 0, "abc", nullptr), platform::kErrorInvalidParameter);
+    EXPECT_EQ(platform::MultiByteToWide(1252, 0x80, "abc", &wide), platform::kErrorInvalidFlags);
+    std::string bytes = "junk";
+    EXPECT_EQ(platform::WideToMultiByte(1252, std::u16string_view(), &bytes), 0u);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(platform::WideToMultiByte(1252, u"abc", nullptr), platform::kErrorInvalidParameter);
+}
+
 TEST(CodePage, ValidCodePagesAreThoseThatConvert) {
     for (uint32_t cp : {932u, 936u, 949u, 950u, 1251u, 1252u, 65001u}) {
         EXPECT_TRUE(platform::IsValidCodePage(cp)) << cp;

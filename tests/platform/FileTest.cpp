@@ -237,6 +237,14 @@ TEST_F(FileTest, UnusualPathsNeverCrash) {
     EXPECT_EQ(code == 0, file.IsOpen());
     file.Close();
 
+    // A null view is an empty path.
+    EXPECT_EQ(file.Open(std::u16string_view(), Access::Read, kShareRead, Disposition::OpenExisting),
+              platform::kErrorPathNotFound);
+    EXPECT_EQ(platform::DeleteFile(std::u16string_view()), platform::kErrorPathNotFound);
+    EXPECT_EQ(platform::CreateDirectory(std::u16string_view()), platform::kErrorPathNotFound);
+    EXPECT_FALSE(platform::PathExists(std::u16string_view()));
+    EXPECT_EQ(file.WriteAll(nullptr, 0), platform::kErrorInvalidHandle);
+
     std::u16string deep = m_folder;
     while (deep.size() < 40000) deep += u"segment" + std::u16string(1, platform::PathSeparator());
     deep += u"x.txt";

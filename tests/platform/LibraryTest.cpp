@@ -42,6 +42,7 @@ TEST(Library, MissingOrUnnamedLibrariesFail) {
     // Only a full path: a bare name would be looked for along a search path.
     EXPECT_EQ(library.Load(u"PlatformTestLibrary.dll"), platform::kErrorInvalidParameter);
     EXPECT_EQ(library.Load(u""), platform::kErrorInvalidParameter);
+    EXPECT_EQ(library.Load(std::u16string_view()), platform::kErrorInvalidParameter);
     EXPECT_EQ(library.Load(LibraryPath("PlatformTestLibrary.dll") + std::u16string(1, u'\0')),
               platform::kErrorInvalidParameter);
     EXPECT_FALSE(library.IsLoaded());

@@ -73,10 +73,12 @@ bool ShareModesAllow(int fd, bool read, bool write, uint32_t share) {
     return true;
 }
 
+// O_NONBLOCK keeps a named pipe from holding the open until a peer comes;
+// Open clears it again once the file is open.
 int OpenRetrying(const char* path, int flags, mode_t mode) {
     int fd;
     do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
+        fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -172,6 +174,9 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
         ::close(fd);
         return Fail(kErrorAccessDenied);  // a folder opened as a file
     }
+    const int statusFlags = ::fcntl(fd, F_GETFL);
+    if (statusFlags != -1)
+        ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
     if (!ShareModesAllow(fd, read, write, share)) {
         ::close(fd);
         return Fail(kErrorSharingViolation);
@@ -234,6 +239,8 @@ uint32_t File::Write(const void* buffer, uint32_t size, uint32_t* written) {
 }
 
 uint32_t File::WriteAll(const void* buffer, uint64_t size) {
+    if (!IsOpen())
+        return Fail(kErrorInvalidHandle);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     if (size > 0 && !bytes)
         return Fail(kErrorInvalidParameter);

@@ -325,29 +325,31 @@ RegFile ParseRegFile(std::string_view bytes) {
             continue;
         }
 
-        // A value line; hex data may continue over the following lines.
-        std::u16string joined(line);
-        while (!joined.empty() && joined.back() == u'\\' && i + 1 < lines.size() &&
-               joined.find(u"=hex") != std::u16string::npos) {
-            joined.pop_back();
-            joined += Trim(lines[++i]);
-        }
-        if (current < 0)
-            continue;
-
+        // A value line: the name, then "=" and the data, which for hex forms
+        // may continue over the following lines.
         RegValue value;
         std::u16string_view rest;
-        std::u16string_view view(joined);
-        if (view.front() == u'@') {
-            rest = view.substr(1);
-        } else if (view.front() == u'"') {
-            if (!ReadQuoted(view.substr(1), &value.name, &rest))
+        if (line.front() == u'@') {
+            rest = line.substr(1);
+        } else if (line.front() == u'"') {
+            if (!ReadQuoted(line.substr(1), &value.name, &rest))
                 continue;
         } else {
             continue;
         }
+        std::u16string data(rest);
+        const std::u16string_view afterEquals =
+            Trim(Trim(data).empty() ? std::u16string_view() : Trim(data).substr(1));
+        if (StartsWithIgnoreCase(afterEquals, u"hex")) {
+            while (!Trim(data).empty() && Trim(data).back() == u'\\' && i + 1 < lines.size()) {
+                data.resize(data.rfind(u'\\'));
+                data += Trim(lines[++i]);
+            }
+        }
+        if (current < 0)
+            continue;
         bool remove = false;
-        if (!ParseData(rest, &value, &remove))
+        if (!ParseData(data, &value, &remove))
             continue;
         RegKey& key = file.keys[static_cast<size_t>(current)];
         if (remove) {

@@ -19,6 +19,16 @@ namespace {
 
 std::mutex g_registryMutex;
 
+// Removes the private file at the end of the process.
+struct CreatedFile {
+    ~CreatedFile() {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+    std::string path;
+};
+CreatedFile g_created;
+
 // The file's path, creating a private one when none is named.
 bool RegistryPath(std::string* path) {
     if (GetEnvironment("PELLORI_REGISTRY", path) && !path->empty())
@@ -29,6 +39,7 @@ bool RegistryPath(std::string* path) {
     if (fd < 0)
         return false;
     ::close(fd);
+    g_created.path = name;
     if (::setenv("PELLORI_REGISTRY", name.c_str(), 1) != 0)
         return false;
     *path = name;

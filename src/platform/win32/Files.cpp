@@ -117,6 +117,8 @@ uint32_t File::Write(const void* buffer, uint32_t size, uint32_t* written) {
 }
 
 uint32_t File::WriteAll(const void* buffer, uint64_t size) {
+    if (!IsOpen())
+        return Fail(kErrorInvalidHandle);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     if (size > 0 && !bytes)
         return Fail(kErrorInvalidParameter);

@@ -43,11 +43,11 @@ TEST_F(AnsiCodePageTest, ChosenFromTheLocaleAsWindowsWould) {
         uint32_t want;
     };
     const Case cases[] = {
-        {"ko_KR.UTF-8", 949}, {"ko_KR", 949},         {"ja_JP.UTF-8", 932}, {"zh_CN.GB18030", 936},
-        {"zh_TW.UTF-8", 950}, {"zh_HK.UTF-8", 950},   {"ru_RU.KOI8-R", 1251}, {"uk_UA", 1251},
-        {"pl_PL", 1250},      {"el_GR", 1253},        {"tr_TR", 1254},      {"he_IL", 1255},
-        {"ar_EG", 1256},      {"lt_LT", 1257},        {"vi_VN", 1258},      {"th_TH", 874},
-        {"en_US.UTF-8", 1252}, {"C.UTF-8", 1252},     {"POSIX", 1252},      {"", 1252},
+        {"ko_KR.UTF-8", 949},  {"ko_KR", 949},       {"ja_JP.UTF-8", 932},   {"zh_CN.GB18030", 936},
+        {"zh_TW.UTF-8", 950},  {"zh_HK.UTF-8", 950}, {"ru_RU.KOI8-R", 1251}, {"uk_UA", 1251},
+        {"pl_PL", 1250},       {"el_GR", 1253},      {"tr_TR", 1254},        {"he_IL", 1255},
+        {"ar_EG", 1256},       {"lt_LT", 1257},      {"vi_VN", 1258},        {"th_TH", 874},
+        {"en_US.UTF-8", 1252}, {"C.UTF-8", 1252},    {"POSIX", 1252},        {"", 1252},
     };
     for (const Case& c : cases) {
         ::setenv("LC_ALL", c.locale, 1);

@@ -53,6 +53,8 @@ const char kSample[] =
     "\"Expand\"=hex(2):25,00,54,00,00,00\r\n"
     "\"Multi\"=hex(7):61,00,00,00,00,00\r\n"
     "\"Empty\"=hex:\r\n"
+    "\"Spaced\" = HEX(3):0a ,\\\r\n"
+    "   0b\r\n"
     "\"Broken1\"=dword:123456789\r\n"
     "\"Broken2\"=dword:xyz\r\n"
     "\"Broken3\"=hex:1,zz\r\n"
@@ -96,6 +98,7 @@ TEST(RegFile, ReadsEveryFormAndSkipsBrokenLines) {
         {u"Expand", platform::kRegExpandSz, std::string("%\0T\0\0\0", 6)},
         {u"Multi", 7, std::string("a\0\0\0\0\0", 6)},
         {u"Empty", platform::kRegBinary, ""},
+        {u"Spaced", platform::kRegBinary, "\x0a\x0b"},
         {u"Twice", platform::kRegDword, Dword(2)},
         {u"AfterBroken", platform::kRegDword, Dword(10)},
     };
@@ -130,7 +133,8 @@ TEST(RegFile, NeedsItsHeaderLine) {
     EXPECT_TRUE(ParseRegFile("").keys.empty());
     EXPECT_TRUE(ParseRegFile(std::string(10000, '\0')).keys.empty());
     EXPECT_EQ(ParseRegFile("REGEDIT4\n" + body).keys.size(), 1u);
-    EXPECT_EQ(ParseRegFile("\r\n  Windows Registry Editor Version 5.00  \n" + body).keys.size(), 1u);
+    EXPECT_EQ(ParseRegFile("\r\n  Windows Registry Editor Version 5.00  \n" + body).keys.size(),
+              1u);
 }
 
 TEST(RegFile, ReadsUtf16WithByteOrderMark) {
@@ -147,8 +151,9 @@ TEST(RegFile, ReadsUtf16WithByteOrderMark) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->data, Text(u"C:\\logs\\\"q\""));
     // A UTF-8 byte order mark is passed over as well.
-    EXPECT_NE(ParseRegFile(std::string("\xEF\xBB\xBF") + kSample).Find(u"Software\\Quellsoft\\Marl"),
-              nullptr);
+    EXPECT_NE(
+        ParseRegFile(std::string("\xEF\xBB\xBF") + kSample).Find(u"Software\\Quellsoft\\Marl"),
+        nullptr);
 }
 
 TEST(RegFile, WrittenFilesReadBackTheSame) {
