@@ -37,6 +37,9 @@ TEST(DecodeEncodedWords, DecodesWordsAndKeepsTheTextAroundThem) {
         {"unknown encoding", "=?utf-8?X?abc?=", "=?utf-8?X?abc?="},
         {"space in the charset", "=?utf 8?Q?a?=", "=?utf 8?Q?a?="},
         {"a broken candidate before a word", "=?a b =?utf-8?Q?c?=", "=?a b c"},
+        {"no charset before the language", "=?*en?Q?a?=", "=?*en?Q?a?="},
+        {"a word that is not closed", "x =?utf-8?Q?abc", "x abc"},
+        {"starts that are no words, then a word", "=?a=?a=?*?Q?=?utf-8?Q?b?=", "=?a=?a=?*?Q?b"},
     };
     for (const DecodeCase& c : cases) {
         std::string text = c.text;
