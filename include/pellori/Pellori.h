@@ -97,8 +97,12 @@ _Static_assert(sizeof(int64_t) == 8 && sizeof(uint64_t) == 8, "64-bit lengths an
 /* The two parse results of Open and ParseBuffer. They are bit masks: a
  * result has the header bits when (result & ERROR_HEADER_PARSE) equals
  * ERROR_HEADER_PARSE, and likewise for the body; 0x8C0000 has both. */
+#if !defined(ERROR_HEADER_PARSE)
 #define ERROR_HEADER_PARSE 0x840000u
+#endif
+#if !defined(ERROR_BODY_PARSE)
 #define ERROR_BODY_PARSE 0x880000u
+#endif
 
 /* Kinds of TagSubjectByKind (slot 30). */
 #define PELLORI_TAG_VIRUS_INFECTED 0u /* "[Virus Infected]" */
@@ -302,31 +306,31 @@ typedef struct PelloriMimeMessage PelloriMimeMessage;
 typedef struct PelloriMimeMessageVtbl {
     PELLORI_DWORD (*Open)(PelloriMimeMessage* self, const PELLORI_WCHAR* szPath);
     PELLORI_DWORD (*SaveAs)(PelloriMimeMessage* self, const PELLORI_WCHAR* szPath);
-    PELLORI_DWORD (*SetBuffer)
+    PELLORI_DWORD(*SetBuffer)
     (PelloriMimeMessage* self, const char* pBuffer, PELLORI_DWORD nLength);
-    PELLORI_DWORD (*GetBuffer)
+    PELLORI_DWORD(*GetBuffer)
     (PelloriMimeMessage* self, const char** ppBuffer, PELLORI_DWORD* pnLength);
     PELLORI_DWORD (*AppendBuffer)(PelloriMimeMessage* self, const char* pBuffer, uint64_t nLength);
     PELLORI_DWORD (*ParseBuffer)(PelloriMimeMessage* self);
     PELLORI_DWORD (*GetAttachmentCount)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetAttachmentName)(PelloriMimeMessage* self, int32_t dwIndex,
                                               PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*GetAttachmentFileMessage)
+    PELLORI_DWORD(*GetAttachmentFileMessage)
     (PelloriMimeMessage* self, int32_t dwIndex, const PELLORI_WCHAR* szPath,
      PELLORI_DWORD* pbMessage, PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*GetAttachmentFile)
+    PELLORI_DWORD(*GetAttachmentFile)
     (PelloriMimeMessage* self, int32_t dwIndex, const PELLORI_WCHAR* szPath,
      PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetAttachmentContentType)(PelloriMimeMessage* self, int32_t dwIndex,
                                                      PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetAttachmentContentSubType)(PelloriMimeMessage* self, int32_t dwIndex,
                                                         PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*DeleteAttachment)
+    PELLORI_DWORD(*DeleteAttachment)
     (PelloriMimeMessage* self, PELLORI_DWORD nIndex, int32_t dwMailIndex);
-    PELLORI_DWORD (*ReplaceAttachmentData)
+    PELLORI_DWORD(*ReplaceAttachmentData)
     (PelloriMimeMessage* self, int32_t nIndex, const char* pBuffer, uint64_t nLength,
      const PELLORI_WCHAR* szName, int32_t dwMailIndex);
-    PELLORI_DWORD (*ReplaceAttachmentFile)
+    PELLORI_DWORD(*ReplaceAttachmentFile)
     (PelloriMimeMessage* self, int32_t nIndex, const PELLORI_WCHAR* szPath,
      const PELLORI_WCHAR* szName, int32_t dwMailIndex);
     PELLORI_DWORD (*GetContentsCount)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
@@ -347,26 +351,26 @@ typedef struct PelloriMimeMessageVtbl {
     const PELLORI_WCHAR* (*GetSenderAddress)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetSenderName)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetSubject)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*SetSubject)
+    PELLORI_DWORD(*SetSubject)
     (PelloriMimeMessage* self, const PELLORI_WCHAR* szSubject, int32_t dwMailIndex);
-    PELLORI_DWORD (*PrependSubject)
+    PELLORI_DWORD(*PrependSubject)
     (PelloriMimeMessage* self, const PELLORI_WCHAR* szSubject, int32_t dwMailIndex);
-    PELLORI_DWORD (*TagSubject)
+    PELLORI_DWORD(*TagSubject)
     (PelloriMimeMessage* self, const PELLORI_WCHAR* szTag, int32_t dwMailIndex);
-    PELLORI_DWORD (*TagSubjectByKind)
+    PELLORI_DWORD(*TagSubjectByKind)
     (PelloriMimeMessage* self, PELLORI_DWORD nKind, PELLORI_DWORD dwMailIndex);
     int64_t (*GetDate)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetDateString)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*AddBodyMessage)
+    PELLORI_DWORD(*AddBodyMessage)
     (PelloriMimeMessage* self, const PELLORI_WCHAR* szMessage, int32_t nSize, int32_t dwMailIndex);
-    PELLORI_DWORD (*AddWarningBodyPart)
+    PELLORI_DWORD(*AddWarningBodyPart)
     (PelloriMimeMessage* self, const PELLORI_WCHAR* szMessage, int32_t nSize, int32_t dwMailIndex);
     void (*Close)(PelloriMimeMessage* self);
     void (*Release)(PelloriMimeMessage* self);
     const PELLORI_WCHAR* (*GetCharset)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetTransferEncoding)(PelloriMimeMessage* self,
                                                 PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*DecodeWord)
+    PELLORI_DWORD(*DecodeWord)
     (PelloriMimeMessage* self, const char* pText, int32_t nLength, const PELLORI_WCHAR** ppResult,
      PELLORI_DWORD* pnResultLength);
     PELLORI_DWORD (*GetBodyCount)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
@@ -374,24 +378,24 @@ typedef struct PelloriMimeMessageVtbl {
                                            PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetFirstBodyMessage)(PelloriMimeMessage* self,
                                                 PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*GetBodyFile)
+    PELLORI_DWORD(*GetBodyFile)
     (PelloriMimeMessage* self, int32_t dwIndex, const PELLORI_WCHAR* szPath,
      PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetHeaderValue)(PelloriMimeMessage* self, const PELLORI_WCHAR* szValue,
                                            PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*GetHeaderFile)
+    PELLORI_DWORD(*GetHeaderFile)
     (PelloriMimeMessage* self, const PELLORI_WCHAR* szPath, PELLORI_DWORD dwMailIndex);
     PELLORI_DWORD (*GetMailCount)(PelloriMimeMessage* self);
-    PELLORI_DWORD (*SetBodyMessage)
+    PELLORI_DWORD(*SetBodyMessage)
     (PelloriMimeMessage* self, const char* szMessage, int32_t nLength, int32_t dwMailIndex);
     PELLORI_DWORD (*GetReplyToCount)(PelloriMimeMessage* self, PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetReplyToName)(PelloriMimeMessage* self, int32_t dwIndex,
                                            PELLORI_DWORD dwMailIndex);
     const PELLORI_WCHAR* (*GetReplyToAddress)(PelloriMimeMessage* self, int32_t dwIndex,
                                               PELLORI_DWORD dwMailIndex);
-    PELLORI_BOOL (*IsMessageAttachment)
+    PELLORI_BOOL(*IsMessageAttachment)
     (PelloriMimeMessage* self, int32_t dwIndex, PELLORI_DWORD dwMailIndex);
-    PELLORI_DWORD (*ReplaceAttachmentFromBuffer)
+    PELLORI_DWORD(*ReplaceAttachmentFromBuffer)
     (PelloriMimeMessage* self, int32_t nIndex, const char* pBuffer, uint64_t nLength,
      const PELLORI_WCHAR* szName, const PELLORI_WCHAR* szNewName, int32_t dwMailIndex);
     void (*Destroy)(PelloriMimeMessage* self, PELLORI_DWORD dwFlags);

@@ -29,7 +29,11 @@ void LogInterfaceException(const char* szOperation) noexcept {
 
 CMimeLibraryUse::CMimeLibraryUse() {
     mime::Initialize();
-    mime::TextUtil::EOL_CHARS = "\r\n";
+    // The line end is one string for the whole process, read by every
+    // assembly on every thread. It is written only when it differs, so that
+    // objects made while other threads assemble do not race on it.
+    if (mime::TextUtil::EOL_CHARS != "\r\n")
+        mime::TextUtil::EOL_CHARS = "\r\n";
 }
 
 CMimeLibraryUse::~CMimeLibraryUse() {

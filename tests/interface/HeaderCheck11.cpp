@@ -3,4 +3,6 @@
 #include "pellori/Pellori.h"
 
 int PelloriHeaderCheckCxx11();
-int PelloriHeaderCheckCxx11() { return PELLORI_SLOT_COUNT; }
+int PelloriHeaderCheckCxx11() {
+    return PELLORI_SLOT_COUNT;
+}

@@ -83,6 +83,7 @@ protected:
 
 TEST_F(Frame, EachObjectPairsTheMimeLibraryAndSetsCrLf) {
     const int before = mime::initializeCount();
+    mime::TextUtil::EOL_CHARS = "\n";
     CMimeMessage* other = CMimeMessage::Create();
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(mime::initializeCount(), before + 1);
