@@ -15,8 +15,10 @@
 // that are not plain successes are logged.
 int ConvertUnicode(char16_t* pszOutput, int nCapacity, std::string_view strText);
 
-// The same conversion into a wide string: true on success (an empty text
-// gives an empty string), false on failure with *pstrOutput unchanged.
+// The same conversion into a wide string of every character converted (a
+// zero byte in the text gives a zero character, not the end): true on
+// success (an empty text gives an empty string), false on failure with
+// *pstrOutput unchanged. Logs as the buffer form.
 bool ConvertUnicode(std::string_view strText, std::u16string* pstrOutput);
 
 // MultiByteToWideChar with the ANSI code page and no flags: converts nBytes
