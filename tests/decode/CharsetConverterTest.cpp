@@ -94,6 +94,8 @@ TEST_F(CharsetConverter, InstallPathFailuresAreReported) {
         {"empty value", u"", platform::kErrorInvalidData},
         {"relative folder", u"Harbex", 161},
         {"folder and separator over 259 characters", longFolder, 111},
+        {"value longer than the path buffer", u"/" + std::u16string(300, u'a'),
+         platform::kErrorMoreData},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(m_installPath.Set(c.value), 0u) << c.name;
