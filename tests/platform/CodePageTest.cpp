@@ -60,6 +60,12 @@ TEST(CodePage, MultiByteToWideReadsAsWindowsDoes) {
         {1253, 0, "\xAA", u"\uF8F9", 0},
         {1255, 0, "\xE0\xE9", u"\u05D0\u05D9", 0},  // no composition of letters
         {1258, 0, "\xC3\x8C", u"\u0102\u0152", 0},
+        {28596, 0, "\xA1\xC1", u"\uF7C8\u0621", 0},  // undefined in ISO-8859-6
+        {28596, kMbErrInvalidChars, "\xA1", u"", platform::kErrorNoUnicodeTranslation},
+        {20127, 0,
+         "\xE9"
+         "A",
+         u"iA", 0},  // US-ASCII drops the top bit
         {932, 0, "\x93\xFA\x96\x7B", u"\u65E5\u672C", 0},
         {932, 0, "\x93", u"\u30FB", 0},
         {932, kMbErrInvalidChars, "\x93", u"", platform::kErrorNoUnicodeTranslation},

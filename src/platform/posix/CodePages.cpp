@@ -2,8 +2,12 @@
 // WideCharToMultiByte give with flags 0 on Windows:
 // - a byte sequence the code page cannot read becomes the code page's default
 //   character ('?' for the Chinese and Korean double-byte pages, U+30FB for
-//   932, U+FFFD for UTF-8) and the reader moves on by one byte;
-// - the single-byte Windows pages read their few undefined bytes as U+00xx;
+//   932, U+FFFD for UTF-8);
+// - the single-byte Windows pages read their few undefined bytes as U+00xx,
+//   except those for which Windows has a private-use character (the table
+//   of byte runs below, taken from the Windows build's results under wine);
+// - a double-byte lead byte takes the next byte with it even when the pair is
+//   no character;
 // - a character the code page lacks becomes '?' and sets usedDefault. Windows
 //   first tries a "best fit" (é to 'e' under 949); iconv has no such tables,
 //   so the stand-in writes '?' there too.
@@ -152,32 +156,38 @@ void AppendLittleEndian(std::u16string* out, const char* bytes, size_t count) {
 // Bytes that Windows reads otherwise than iconv: the private-use characters
 // it gives bytes a code page leaves undefined, and a few bytes whose
 // meaning changed between editions of a standard.
-struct ByteException {
+struct ByteRun {
     uint32_t codePage;
-    unsigned char byte;
-    char16_t ch;
+    unsigned char first;
+    unsigned char last;
+    char16_t ch;  // what `first` reads as; the next bytes read as the next characters
 };
 
-constexpr ByteException kByteExceptions[] = {
-    {874, 0xDB, 0xF8C1},   {874, 0xDC, 0xF8C2},   {874, 0xDD, 0xF8C3},   {874, 0xDE, 0xF8C4},
-    {874, 0xFC, 0xF8C5},   {874, 0xFD, 0xF8C6},   {874, 0xFE, 0xF8C7},   {874, 0xFF, 0xF8C8},
-    {932, 0x80, 0x0080},   {932, 0xA0, 0xF8F0},   {932, 0xFD, 0xF8F1},   {932, 0xFE, 0xF8F2},
-    {932, 0xFF, 0xF8F3},   {936, 0xFF, 0xF8F5},   {949, 0x80, 0x0080},   {949, 0xFF, 0xF8F7},
-    {950, 0xFF, 0xF8F8},   {1253, 0xAA, 0xF8F9},  {1253, 0xD2, 0xF8FA},  {1253, 0xFF, 0xF8FB},
-    {1255, 0xCA, 0x05BA},  {1255, 0xD9, 0xF88D},  {1255, 0xDA, 0xF88E},  {1255, 0xDB, 0xF88F},
-    {1255, 0xDC, 0xF890},  {1255, 0xDD, 0xF891},  {1255, 0xDE, 0xF892},  {1255, 0xDF, 0xF893},
-    {1255, 0xFB, 0xF894},  {1255, 0xFC, 0xF895},  {1255, 0xFF, 0xF896},  {1257, 0xA1, 0xF8FC},
-    {1257, 0xA5, 0xF8FD},  {20932, 0x8F, 0x008F}, {20932, 0xA0, 0xF8F0}, {20932, 0xFF, 0xF8F3},
-    {21866, 0xAE, 0x045E}, {21866, 0xBE, 0x040E}, {28597, 0xA1, 0x02BD}, {28597, 0xA2, 0x02BC},
-    {28597, 0xA4, 0xF7C2}, {28597, 0xA5, 0xF7C3}, {28597, 0xAA, 0xF7C4}, {28597, 0xAE, 0xF7C5},
-    {28597, 0xD2, 0xF7C6}, {28597, 0xFF, 0xF7C7},
+constexpr ByteRun kByteRuns[] = {
+    {874, 0xDB, 0xDE, 0xF8C1},   {874, 0xFC, 0xFF, 0xF8C5},   {932, 0x80, 0x80, 0x0080},
+    {932, 0xA0, 0xA0, 0xF8F0},   {932, 0xFD, 0xFF, 0xF8F1},   {936, 0xFF, 0xFF, 0xF8F5},
+    {949, 0x80, 0x80, 0x0080},   {949, 0xFF, 0xFF, 0xF8F7},   {950, 0xFF, 0xFF, 0xF8F8},
+    {1253, 0xAA, 0xAA, 0xF8F9},  {1253, 0xD2, 0xD2, 0xF8FA},  {1253, 0xFF, 0xFF, 0xF8FB},
+    {1255, 0xCA, 0xCA, 0x05BA},  {1255, 0xD9, 0xDF, 0xF88D},  {1255, 0xFB, 0xFC, 0xF894},
+    {1255, 0xFF, 0xFF, 0xF896},  {1257, 0xA1, 0xA1, 0xF8FC},  {1257, 0xA5, 0xA5, 0xF8FD},
+    {20932, 0x8F, 0x8F, 0x008F}, {20932, 0xA0, 0xA0, 0xF8F0}, {20932, 0xFF, 0xFF, 0xF8F3},
+    {21866, 0xAE, 0xAE, 0x045E}, {21866, 0xBE, 0xBE, 0x040E}, {28593, 0xA5, 0xA5, 0xF7F5},
+    {28593, 0xAE, 0xAE, 0xF7F6}, {28593, 0xBE, 0xBE, 0xF7F7}, {28593, 0xC3, 0xC3, 0xF7F8},
+    {28593, 0xD0, 0xD0, 0xF7F9}, {28593, 0xE3, 0xE3, 0xF7FA}, {28593, 0xF0, 0xF0, 0xF7FB},
+    {28596, 0xA1, 0xA3, 0xF7C8}, {28596, 0xA5, 0xAB, 0xF7CB}, {28596, 0xAE, 0xBA, 0xF7D2},
+    {28596, 0xBC, 0xBE, 0xF7DF}, {28596, 0xC0, 0xC0, 0xF7E2}, {28596, 0xDB, 0xDF, 0xF7E3},
+    {28596, 0xF3, 0xFF, 0xF7E8}, {28597, 0xA1, 0xA1, 0x02BD}, {28597, 0xA2, 0xA2, 0x02BC},
+    {28597, 0xA4, 0xA5, 0xF7C2}, {28597, 0xAA, 0xAA, 0xF7C4}, {28597, 0xAE, 0xAE, 0xF7C5},
+    {28597, 0xD2, 0xD2, 0xF7C6}, {28597, 0xFF, 0xFF, 0xF7C7}, {28598, 0xA1, 0xA1, 0xF79C},
+    {28598, 0xAF, 0xAF, 0x203E}, {28598, 0xBF, 0xDE, 0xF79D}, {28598, 0xFB, 0xFF, 0xF7BD},
 };
 
-const ByteException* FindByteException(uint32_t codePage, unsigned char byte) {
-    for (const ByteException& e : kByteExceptions)
-        if (e.codePage == codePage && e.byte == byte)
-            return &e;
-    return nullptr;
+// The character Windows reads for the byte where it differs from iconv, or 0.
+char16_t ByteException(uint32_t codePage, unsigned char byte) {
+    for (const ByteRun& run : kByteRuns)
+        if (run.codePage == codePage && byte >= run.first && byte <= run.last)
+            return static_cast<char16_t>(run.ch + (byte - run.first));
+    return 0;
 }
 
 // Windows refuses these under kMbErrInvalidChars: they stand for no character.
@@ -230,11 +240,13 @@ const SingleByteTable* SingleByteTableOf(const CodePageInfo& info) {
         if (rc != static_cast<size_t>(-1) && sizeof outBytes - outLeft == 2) {
             table.chars[b] = static_cast<char16_t>(static_cast<unsigned char>(outBytes[0]) |
                                                    (static_cast<unsigned char>(outBytes[1]) << 8));
+        } else if (info.number == 20127) {
+            table.chars[b] = static_cast<char16_t>(b & 0x7F);  // US-ASCII drops the top bit
         } else {
             table.chars[b] = static_cast<char16_t>(b);
         }
-        if (const ByteException* e = FindByteException(info.number, static_cast<unsigned char>(b)))
-            table.chars[b] = e->ch;
+        if (const char16_t ch = ByteException(info.number, static_cast<unsigned char>(b)))
+            table.chars[b] = ch;
     }
     return &tables.emplace(info.number, table).first->second;
 }
@@ -326,8 +338,8 @@ uint32_t DecodeMultiByte(const CodePageInfo& info, std::string_view bytes, bool 
         size_t skip = 1;
         char16_t ch = info.defaultChar;
         bool invalid = true;
-        if (const ByteException* e = FindByteException(info.number, byte)) {
-            ch = e->ch;
+        if (const char16_t exception = ByteException(info.number, byte)) {
+            ch = exception;
             invalid = IsPrivateUse(ch);
         } else if (IsLeadByte(info.number, byte) && inLeft >= 2) {
             skip = 2;
