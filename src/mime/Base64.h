@@ -3,7 +3,8 @@
 // The state structs take their input in pieces of any size (one byte at a
 // time included) and give the same bytes as one call over the whole input.
 // Each step writes into a caller's buffer that must hold the worst case that
-// the struct states beside it; nothing is written past what step returns.
+// the struct states beside it; the decoder may use all of that buffer as
+// scratch, but only the bytes up to what step returns are output.
 //
 // Lenient on purpose, because mail that readers open must reach the scanner:
 // the decoder skips white space and every byte outside the alphabet, accepts
@@ -45,7 +46,7 @@ struct Base64DecodeState {
 
     void init();
     // Worst-case output of one step over n input bytes.
-    static std::size_t maxStepOutput(std::size_t n) { return n / 4 * 3 + 3; }
+    static std::size_t maxStepOutput(std::size_t n) { return n / 4 * 3 + 6; }
     std::size_t step(std::string_view in, char* out);
     // Bytes are written as soon as they are complete, so finish writes none;
     // it drops a lone trailing sextet and resets the state.

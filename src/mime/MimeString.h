@@ -14,8 +14,12 @@ using String = std::string;
 // What String::find and findNoCase return when the text is absent.
 inline constexpr std::size_t npos = String::npos;
 
-inline char toUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-inline char toLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+inline char toUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+inline char toLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // In place, ASCII letters only.
 void convertToUpperCase(String& text);

@@ -48,13 +48,13 @@ struct QuotedPrintableEncodeState {
 
 struct QuotedPrintableDecodeState {
     enum class Mode : unsigned char {
-        Text,        // ordinary text
-        Space,       // pending holds white space that may be trailing
-        Cr,          // pending holds white space, then a CR was seen
-        Equals,      // pending holds "="
-        EqualsHex,   // pending holds "=" and one hex digit
-        EqualsSpace, // pending holds "=" and white space
-        EqualsCr,    // pending holds "=" and white space, then a CR was seen
+        Text,         // ordinary text
+        Space,        // pending holds white space that may be trailing
+        Cr,           // pending holds white space, then a CR was seen
+        Equals,       // pending holds "="
+        EqualsHex,    // pending holds "=" and one hex digit
+        EqualsSpace,  // pending holds "=" and white space
+        EqualsCr,     // pending holds "=" and white space, then a CR was seen
     };
     Mode mode = Mode::Text;
     String pending;      // bytes whose meaning depends on what follows

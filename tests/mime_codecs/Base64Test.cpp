@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "CodecTestSupport.h"
+#include "mime/Base64.h"
+
+using codectest::ExactBlock;
+using codectest::InPieces;
+using codectest::Show;
+
+namespace {
+
+struct DecodeCase {
+    const char* what;
+    std::string in;
+    std::string want;
+    bool error;
+};
+
+TEST(Base64Decoder, StrictAndBrokenForms) {
+    const DecodeCase cases[] = {
+        // The vectors of RFC 4648 section 10.
+        {"empty", "", "", false},
+        {"one byte", "Zg==", "f", false},
+        {"two bytes", "Zm8=", "fo", false},
+        {"three bytes", "Zm9v", "foo", false},
+        {"four bytes", "Zm9vYg==", "foob", false},
+        {"five bytes", "Zm9vYmE=", "fooba", false},
+        {"six bytes", "Zm9vYmFy", "foobar", false},
+        {"high bits", "/+/+", "\xff\xef\xfe", false},
+        // Broken forms that readers still decode.
+        {"missing padding 1", "Zg", "f", false},
+        {"missing padding 2", "Zm8", "fo", false},
+        {"missing padding 4", "Zm9vYg", "foob", false},
+        {"lone last sextet", "Zm9vY", "foo", false},
+        {"CR LF lines", "Zm9v\r\nYmFy\r\n", "foobar", false},
+        {"LF lines", "Zm9v\nYmFy\n", "foobar", false},
+        {"white space inside a quantum", " Z m\t9\r\nv ", "foo", false},
+        {"junk skipped", "Zm9v!YmFy", "foobar", true},
+        {"8-bit junk skipped",
+         "Zm\x80\xff"
+         "9vYmFy",
+         "foobar", true},
+        {"url-safe alphabet is junk", "-_", "", true},
+        {"only junk", "!!!.", "", true},
+        {"only padding", "====", "", false},
+        {"joined padded texts", "Zg==Zm8=", "ffo", false},
+        {"padding cuts a quantum", "Zg=Zm8", "ffo", false},
+        {"dot line of SMTP", "Zm9v\r\n.\r\n", "foo", true},
+    };
+    for (const auto& c : cases) {
+        mime::Base64Decoder decoder;
+        const std::string got = decoder.decode(c.in);
+        EXPECT_EQ(got, c.want) << c.what << ": decode(" << Show(c.in) << ") = " << Show(got)
+                               << ", want " << Show(c.want);
+        EXPECT_EQ(decoder.errorDetected(), c.error) << c.what << ": " << Show(c.in);
+    }
+}
+
+TEST(Base64Encoder, LinesAndLineEnds) {
+    const std::string line57(57, 'a');  // exactly one 76-character line
+    const std::string line76 =
+        "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh";
+    struct Case {
+        const char* what;
+        std::string in;
+        bool crLf;
+        std::string want;
+    } const cases[] = {
+        {"empty", "", false, ""},
+        {"empty CR LF", "", true, ""},
+        {"one byte", "f", false, "Zg==\n"},
+        {"two bytes", "fo", true, "Zm8=\r\n"},
+        {"six bytes", "foobar", false, "Zm9vYmFy\n"},
+        {"one full line", line57, false, line76 + "\n"},
+        {"one full line CR LF", line57, true, line76 + "\r\n"},
+        {"a line and a byte", line57 + "a", true, line76 + "\r\nYQ==\r\n"},
+    };
+    for (const auto& c : cases) {
+        mime::Base64Encoder encoder;
+        encoder.setOutputCrLf(c.crLf);
+        const std::string got = encoder.encode(c.in);
+        EXPECT_EQ(got, c.want) << c.what << ": encode(" << Show(c.in) << ") = " << Show(got)
+                               << ", want " << Show(c.want);
+    }
+}
+
+std::string encodeInPieces(std::string_view in, std::size_t chunk, bool crLf) {
+    mime::Base64EncodeState state;
+    state.init(crLf);
+    std::string out = InPieces(in, chunk, [&](std::string_view piece) {
+        ExactBlock buf(mime::Base64EncodeState::maxStepOutput(piece.size()));
+        return std::string(buf.data(), state.step(piece, buf.data()));
+    });
+    ExactBlock tail(mime::Base64EncodeState::kMaxFinishOutput);
+    return out + std::string(tail.data(), state.finish(tail.data()));
+}
+
+std::string decodeInPieces(std::string_view in, std::size_t chunk) {
+    mime::Base64DecodeState state;
+    state.init();
+    std::string out = InPieces(in, chunk, [&](std::string_view piece) {
+        ExactBlock buf(mime::Base64DecodeState::maxStepOutput(piece.size()));
+        return std::string(buf.data(), state.step(piece, buf.data()));
+    });
+    state.finish();
+    return out;
+}
+
+TEST(Base64Codec, EveryPieceSizeGivesTheOneShotResult) {
+    std::mt19937 rng(2045);
+    for (std::size_t size : {0u, 1u, 2u, 3u, 4u, 56u, 57u, 58u, 115u, 250u}) {
+        const std::string data = codectest::RandomBytes(rng, size);
+        const std::string noisy = codectest::RandomFrom(rng, "QUJD+/=\r\n !a", size);
+        for (bool crLf : {false, true}) {
+            mime::Base64Encoder encoder;
+            encoder.setOutputCrLf(crLf);
+            const std::string encoded = encoder.encode(data);
+            mime::Base64Decoder decoder;
+            const std::string noisyDecoded = decoder.decode(noisy);
+            for (std::size_t chunk = 1; chunk <= encoded.size() + 1; ++chunk) {
+                ASSERT_EQ(encodeInPieces(data, chunk, crLf), encoded)
+                    << "size " << size << ", pieces of " << chunk;
+                ASSERT_EQ(decodeInPieces(encoded, chunk), data)
+                    << "size " << size << ", pieces of " << chunk;
+                ASSERT_EQ(decodeInPieces(noisy, chunk), noisyDecoded)
+                    << Show(noisy) << " in pieces of " << chunk;
+            }
+        }
+    }
+}
+
+// Each block in a heap block of its exact size, the output in a block of
+// exactly the stated worst case: an over-read or over-write trips ASan.
+TEST(Base64Codec, BlockSizes1To254InExactBuffers) {
+    std::mt19937 rng(254);
+    for (std::size_t n = 1; n <= 254; ++n) {
+        const std::string data = codectest::RandomBytes(rng, n);
+        const std::string encoded = encodeInPieces(data, n, n % 2 == 0);
+        ASSERT_EQ(decodeInPieces(encoded, encoded.size()), data) << "block size " << n;
+        // Raw bytes of every value straight into the decoder.
+        mime::Base64Decoder decoder;
+        ASSERT_EQ(decodeInPieces(data, n), decoder.decode(data)) << "block size " << n;
+    }
+}
+
+TEST(Base64Codec, LargeRoundTripKeepsLineLimit) {
+    std::mt19937 rng(76);
+    const std::string data = codectest::RandomBytes(rng, 100000);
+    mime::Base64Encoder encoder;
+    encoder.setOutputCrLf(true);
+    const std::string encoded = encoder.encode(data);
+    std::size_t start = 0;
+    for (std::size_t at = encoded.find("\r\n"); at != std::string::npos;
+         at = encoded.find("\r\n", start)) {
+        ASSERT_LE(at - start, mime::kBase64LineLength) << "line at " << start;
+        start = at + 2;
+    }
+    EXPECT_EQ(start, encoded.size()) << "the last line has its line end";
+    mime::Base64Decoder decoder;
+    EXPECT_EQ(decoder.decode(encoded), data);
+    EXPECT_FALSE(decoder.errorDetected());
+}
+
+}  // namespace
