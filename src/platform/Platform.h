@@ -114,7 +114,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// DeleteFileW: 0 or code (2 when missing).
+// DeleteFileW: 0 or code (2 or 3 when missing, 5 for a folder, 32 while an
+// open file of this layer holds it without kShareDelete).
 uint32_t DeleteFile(std::u16string_view path);
 // CreateDirectoryW: 0 or code (183 when it exists, 3 when the parent is missing).
 uint32_t CreateDirectory(std::u16string_view path);

@@ -159,6 +159,20 @@ TEST_F(FileTest, ShareModesRefuseASecondWriter) {
               platform::kErrorSharingViolation);
 }
 
+// A file held open without delete sharing cannot be deleted.
+TEST_F(FileTest, DeletionWaitsForHoldersWithoutDeleteSharing) {
+    const std::u16string path = Path(u"held.txt");
+    ASSERT_TRUE(testsupport::WriteWholeFile(path, "x"));
+    File holder;
+    ASSERT_EQ(holder.Open(path, Access::Read, kShareRead | kShareWrite, Disposition::OpenExisting),
+              0u);
+    EXPECT_EQ(platform::DeleteFile(path), platform::kErrorSharingViolation);
+    EXPECT_TRUE(platform::PathExists(path));
+    holder.Close();
+    EXPECT_EQ(platform::DeleteFile(path), 0u);
+    EXPECT_FALSE(platform::PathExists(path));
+}
+
 struct OpenErrorCase {
     const char* what;
     std::u16string path;

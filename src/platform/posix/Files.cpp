@@ -24,7 +24,13 @@ using posix::Fail;
 namespace {
 
 constexpr off_t kLockBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
-enum LockByte : off_t { kReading = 0, kWriting = 1, kDenyRead = 2, kDenyWrite = 3 };
+enum LockByte : off_t {
+    kReading = 0,
+    kWriting = 1,
+    kDenyRead = 2,
+    kDenyWrite = 3,
+    kDenyDelete = 4,
+};
 
 bool TakeShared(int fd, LockByte byte) {
     struct flock lock {};
@@ -62,6 +68,8 @@ bool ShareModesAllow(int fd, bool read, bool write, uint32_t share) {
         TakeShared(fd, kDenyRead);
     if (!shareWrite)
         TakeShared(fd, kDenyWrite);
+    if ((share & kShareDelete) == 0)
+        TakeShared(fd, kDenyDelete);
     if (read && HeldByOther(fd, kDenyRead))
         return false;
     if (write && HeldByOther(fd, kDenyWrite))
@@ -287,6 +295,16 @@ uint32_t DeleteFile(std::u16string_view path) {
     struct stat st {};
     if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return Fail(kErrorAccessDenied);  // DeleteFileW refuses folders
+    // A file held open without delete sharing cannot be deleted (32), as on
+    // Windows. A file this process cannot open for reading is deleted
+    // without the check.
+    const int probe = OpenRetrying(native.c_str(), O_RDONLY, 0);
+    if (probe >= 0) {
+        const bool held = HeldByOther(probe, kDenyDelete);
+        ::close(probe);
+        if (held)
+            return Fail(kErrorSharingViolation);
+    }
     if (::unlink(native.c_str()) != 0) {
         const int error = errno;
         if (error == ENOENT)
