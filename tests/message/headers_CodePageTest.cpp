@@ -82,6 +82,18 @@ TEST(HeadersAcp1252, EncodedAndRfc2231FileNamesDecodeToTheirBytes) {
     EXPECT_EQ(pRfc2231->m_strFileName, u"r\u00e9sum\u00e9.pdf") << Show(pRfc2231->m_strFileName);
 }
 
+TEST(HeadersAcp949, Utf8WordsReadInTheAnsiCodePage) {
+    HEADERS_REQUIRE_ACP(949u);
+    // UTF-8 "e acute" and "m": the two bytes C3 A9 make one Korean syllable in 949.
+    WalkedMail mail(MailOf("Subject: =?utf-8?B?w6lt?=\nFrom: =?UTF-8?B?w6lt?= <a@example.com>"));
+    ASSERT_TRUE(mail.Parsed());
+    const CMimeInfo* pMimeInfo = mail.Message();
+    ASSERT_NE(pMimeInfo, nullptr);
+    EXPECT_EQ(pMimeInfo->m_strSubject, u"\ucc55m") << Show(pMimeInfo->m_strSubject);
+    ASSERT_EQ(pMimeInfo->m_arrayFromName.size(), 1u);
+    EXPECT_EQ(pMimeInfo->m_arrayFromName[0], u"\ucc55m") << Show(pMimeInfo->m_arrayFromName[0]);
+}
+
 // The description that names a part is turned back into ANSI text and read
 // again: Korean text survives the round trip in 949.
 TEST(HeadersAcp949, DescriptionNamesThePartInTheAnsiCodePage) {

@@ -113,6 +113,34 @@ TEST(HeadersList, FieldsAfterANestedMessageStayOutOfTheOuterList) {
     EXPECT_FALSE(has(pInner, u"X-BEFORE"));
 }
 
+// A header block other than the message's own needs a part record; without a
+// record or a block nothing is stored and nothing breaks.
+TEST(HeadersList, BlocksWithoutTheirRecordsStoreNothing) {
+    MessagePtr pObject(CMimeMessage::Create());
+    ASSERT_NE(pObject, nullptr);
+    mime::Message tree(testsupport::ReadFixture("headers-kinds.eml"));
+    tree.parse();
+    ASSERT_GE(tree.body().numBodyParts(), 1);
+    mime::Headers& partHeaders = tree.body().bodyPartAt(0).headers();
+    ASSERT_GT(partHeaders.numFields(), 0);
+
+    CMimeInfo mimeInfo;
+    mimeInfo.m_pRootHeaders = &tree.headers();
+    HeadersAccess::TraverseHeaders(*pObject, &mimeInfo, &partHeaders, nullptr);
+    HeadersAccess::TraverseHeaders(*pObject, &mimeInfo, nullptr, nullptr);
+    HeadersAccess::TraverseHeaders(*pObject, nullptr, &tree.headers(), nullptr);
+    EXPECT_TRUE(mimeInfo.m_arrayHeaderValue.empty());
+    EXPECT_TRUE(mimeInfo.m_arrayReceiverAddress.empty());
+    EXPECT_TRUE(mimeInfo.m_strSubject.empty());
+    EXPECT_TRUE(mimeInfo.m_strDate.empty());
+
+    // The same block with its record is recorded.
+    CMimeBodyInfo partInfo;
+    HeadersAccess::TraverseHeaders(*pObject, &mimeInfo, &partHeaders, &partInfo);
+    EXPECT_EQ(mimeInfo.m_arrayHeaderValue.size(), static_cast<size_t>(partHeaders.numFields()));
+    EXPECT_EQ(partInfo.m_strTransferEncoding, u"QUOTED-PRINTABLE");
+}
+
 // Subjects whose text is the same in every ANSI code page.
 TEST(HeadersSubject, DecodesTheWordsOfTheMessagesOwnSubject) {
     struct Row {
