@@ -2,6 +2,7 @@
 // and between words.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,42 @@ TEST(DecodeEncodedWords, DecodesWordsAndKeepsTheTextAroundThem) {
         std::string text = c.text;
         DecodeEncodedWords(text);
         EXPECT_EQ(text, c.want) << c.name << ": DecodeEncodedWords(\"" << c.text << "\")";
+    }
+}
+
+TEST(SplitEncodedWords, EveryShortTextOfWordSyntaxIsReadSafely) {
+    // Every text of up to eight bytes over the bytes that make words: the
+    // index arithmetic around starts, heads and ends meets every case, with
+    // exact-size buffers for the sanitizers to watch.
+    const char alphabet[] = {'=', '?', 'Q', 'a'};
+    std::string text;
+    std::vector<size_t> digits;
+    for (size_t length = 1; length <= 8; ++length) {
+        digits.assign(length, 0);
+        for (;;) {
+            text.resize(length);
+            for (size_t i = 0; i < length; ++i) text[i] = alphabet[digits[i]];
+            const std::vector<CEncodedWordPiece> pieces = SplitEncodedWords(text);
+            size_t plainBytes = 0;
+            bool hasWord = false;
+            for (const CEncodedWordPiece& piece : pieces) {
+                hasWord = hasWord || piece.bEncodedWord;
+                if (!piece.bEncodedWord) {
+                    plainBytes += piece.strText.size();
+                    ASSERT_NE(text.find(piece.strText), std::string::npos) << text;
+                }
+            }
+            ASSERT_LE(plainBytes, text.size()) << text;
+            std::string decoded = text;
+            DecodeEncodedWords(decoded);
+            if (!hasWord) {
+                ASSERT_EQ(decoded, text) << "a text without words changed";
+            }
+            size_t i = 0;
+            while (i < length && ++digits[i] == std::size(alphabet)) digits[i++] = 0;
+            if (i == length)
+                break;
+        }
     }
 }
 
