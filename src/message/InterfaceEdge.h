@@ -32,6 +32,12 @@ inline const PELLORI_WCHAR* ToHostText(const std::u16string& strText) {
     return reinterpret_cast<const PELLORI_WCHAR*>(strText.c_str());
 }
 
+// The same for a zero-terminated text that lives at least as long as the
+// host's use of it (a literal, a string the object keeps).
+inline const PELLORI_WCHAR* ToHostText(const char16_t* szText) {
+    return reinterpret_cast<const PELLORI_WCHAR*>(szText);
+}
+
 // Logs the exception being handled, under the operation's name. Never throws.
 void LogInterfaceException(const char* szOperation) noexcept;
 
