@@ -16,6 +16,7 @@
 
 #include "mime/EncodedWord.h"
 #include "mime/MediaType.h"
+#include "mime/Parameter.h"
 #include "mime/ParseSupport.h"
 
 namespace mime::parse {
@@ -102,12 +103,14 @@ void Normalised(std::vector<String>& out, const String& value) {
     }
 }
 
-// The boundary of the first line that looks like a delimiter: "--", then
-// text that does not begin with white space.
+// The boundaries of the first lines that look like delimiters: "--", then
+// text that does not begin with white space (a few, so that one stray line
+// does not hide the real delimiters).
 std::vector<String> GuessedCandidates(std::string_view body) {
+    constexpr size_t kMaxGuesses = 8;
     std::vector<String> out;
     size_t pos = 0;
-    while (pos < body.size()) {
+    while (pos < body.size() && out.size() < kMaxGuesses) {
         size_t end = LineEnd(body, pos);
         size_t len = ContentLength(body, pos, end);
         if (len > 2 && body[pos] == '-' && body[pos + 1] == '-' && !IsSpace(body[pos + 2])) {
@@ -116,9 +119,6 @@ std::vector<String> GuessedCandidates(std::string_view body) {
                 AddCandidate(out, String(b.substr(0, b.size() - 2)));
             }
             AddCandidate(out, String(b));
-            if (!out.empty()) {
-                return out;
-            }
         }
         pos = end;
     }
@@ -158,6 +158,20 @@ std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view bo
     return out;
 }
 
+bool IsCleanBoundary(std::string_view boundary) {
+    // boundary := 0*69<bchars> bcharsnospace (RFC 2046)
+    if (boundary.empty() || boundary.size() > 70 || boundary.back() == ' ') {
+        return false;
+    }
+    for (char c : boundary) {
+        if (!(IsAlpha(c) || IsDigit(c) || std::string_view("'()+_,-./:=? ").find(c) !=
+                                                std::string_view::npos)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 size_t CountParts(const std::vector<Delimiter>& delimiters) {
     if (delimiters.empty()) {
         return 0;
@@ -184,9 +198,14 @@ BoundaryChoice ChooseBoundary(const MediaType& type, std::string_view body, size
         }
     }
     if (choice.parts > 0) {
+        // Literal: a plain boundary parameter as written. Anything else (an
+        // RFC 2231 form, a normalised value) is a reading some parsers miss.
         bool literal = false;
-        for (const String& value : written) {
-            literal = literal || value == choice.boundary;
+        for (int i = 0; i < type.numParameters(); ++i) {
+            const Parameter& p = type.parameterAt(i);
+            if (Strcasecmp(p.attribute(), "boundary") == 0) {
+                literal = literal || Unquote(p.writtenValue(), true) == choice.boundary;
+            }
         }
         choice.normalised = !literal;
         return choice;

@@ -27,6 +27,9 @@ struct Delimiter {
 // At most `limit` lines are returned.
 std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view boundary,
                                       size_t limit);
+// True for a boundary of RFC 2046 characters (one that every reader takes
+// as written).
+bool IsCleanBoundary(std::string_view boundary);
 // The number of opening delimiter lines (the parts they would make).
 size_t CountParts(const std::vector<Delimiter>& delimiters);
 

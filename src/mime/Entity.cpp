@@ -204,6 +204,12 @@ void Entity::reconcileBoundary() {
             body.setModified();
         }
     } else if (body.isModified()) {
+        if (!body.m_boundary.empty() && !parse::IsCleanBoundary(body.m_boundary)) {
+            // A boundary that readers might normalise (quotes, odd bytes) is
+            // not written again: the rebuilt body gets a new one.
+            body.m_boundary.clear();
+            written.clear();
+        }
         if (body.m_boundary.empty()) {
             if (written.empty()) {
                 type.createBoundary(multipartDepth());

@@ -42,9 +42,10 @@ void Node::setString(String text) {
 }
 
 void Node::setModified() {
-    // A changed node's ancestors are always marked too, so the walk may stop
-    // at the first node that is marked already.
-    for (Node* n = this; n != nullptr && !n->m_modified; n = n->m_parent) {
+    // All the way up: a node made changed while detached (a new field or
+    // part) keeps its mark when it is attached, and its new ancestors must
+    // learn of it too.
+    for (Node* n = this; n != nullptr; n = n->m_parent) {
         n->m_modified = true;
     }
 }

@@ -113,7 +113,6 @@ void Parameter::parse() {
             return;
         }
         m_value = parse::Unquote(text.substr(pos, end - pos));
-        m_valueLength = end - pos;
         if (!parse::Trim(text.substr(end)).empty()) {
             report(RepairKind::ParameterMalformed, end);
         }

@@ -25,7 +25,8 @@ public:
     void setAttribute(std::string_view attribute);
     void setValue(std::string_view value);
 
-    // The value as written (quotes and folds included).
+    // The value as written: everything after '=' (quotes, folds and any text
+    // after a closing quote included).
     String writtenValue() const;
 
     // RFC 2231: the name without its "*n" / "*" suffix, the section number
