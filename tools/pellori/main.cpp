@@ -79,6 +79,14 @@ std::string Preview(const PELLORI_WCHAR* text, size_t limit) {
     return Show(cut.data()) + (longer ? "..." : "");
 }
 
+// "[i] ", built piece by piece (GCC 12 misreads "[" + std::string at -O2).
+std::string Item(DWORD i) {
+    std::string item("[");
+    item += std::to_string(i);
+    item += "] ";
+    return item;
+}
+
 std::string Line(const std::string& indent, const std::string& text) {
     return indent + text + "\n";
 }
@@ -88,8 +96,8 @@ std::string Mailboxes(IMimeMessage* obj, const char* label, DWORD count,
                       const PELLORI_WCHAR* (IMimeMessage::*address)(int32_t, DWORD), DWORD mail) {
     std::string out = Line("  ", std::string(label) + ": " + std::to_string(count));
     for (DWORD i = 0; i < count; ++i)
-        out += Line("    ", "[" + std::to_string(i) + "] " + Show((obj->*name)(int32_t(i), mail)) +
-                                " " + Show((obj->*address)(int32_t(i), mail)));
+        out += Line("    ", Item(i) + Show((obj->*name)(int32_t(i), mail)) + " " +
+                                Show((obj->*address)(int32_t(i), mail)));
     return out;
 }
 
@@ -112,21 +120,18 @@ std::string DumpMessage(IMimeMessage* obj, DWORD mail) {
     const DWORD parts = obj->GetContentsCount(mail);
     out += Line("  ", "parts: " + std::to_string(parts));
     for (DWORD i = 0; i < parts; ++i)
-        out += Line("    ", "[" + std::to_string(i) + "] " +
-                                Show(obj->GetContentsType(int32_t(i), mail)) + "/" +
+        out += Line("    ", Item(i) + Show(obj->GetContentsType(int32_t(i), mail)) + "/" +
                                 Show(obj->GetContentsSubType(int32_t(i), mail)));
 
     const DWORD bodies = obj->GetBodyCount(mail);
     out += Line("  ", "text bodies: " + std::to_string(bodies));
     for (DWORD i = 0; i < bodies; ++i)
-        out += Line("    ", "[" + std::to_string(i) + "] " +
-                                Preview(obj->GetBodyMessage(int32_t(i), mail), 60));
+        out += Line("    ", Item(i) + Preview(obj->GetBodyMessage(int32_t(i), mail), 60));
 
     const DWORD attachments = obj->GetAttachmentCount(mail);
     out += Line("  ", "attachments: " + std::to_string(attachments));
     for (DWORD i = 0; i < attachments; ++i)
-        out += Line("    ", "[" + std::to_string(i) + "] " +
-                                Show(obj->GetAttachmentName(int32_t(i), mail)) + " " +
+        out += Line("    ", Item(i) + Show(obj->GetAttachmentName(int32_t(i), mail)) + " " +
                                 Show(obj->GetAttachmentContentType(int32_t(i), mail)) + "/" +
                                 Show(obj->GetAttachmentContentSubType(int32_t(i), mail)) +
                                 (obj->IsMessageAttachment(int32_t(i), mail) ? " (message)" : ""));
