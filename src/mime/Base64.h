@@ -57,13 +57,14 @@ struct Base64DecodeState {
 // end, the last one included; an empty input gives an empty text.
 class Base64Encoder {
 public:
-    // CR LF line ends when true, LF when false (the default).
+    // CR LF line ends when true (the default: the line end of mail, and of
+    // every text this library assembles), LF when false.
     void setOutputCrLf(bool crLf) { m_crLf = crLf; }
     bool outputCrLf() const { return m_crLf; }
     String encode(std::string_view in) const;
 
 private:
-    bool m_crLf = false;
+    bool m_crLf = true;
 };
 
 class Base64Decoder {

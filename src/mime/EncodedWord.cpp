@@ -160,6 +160,7 @@ void EncodedWord::assemble() {
     const std::size_t room = kMaxWord > overhead ? kMaxWord - overhead : 0;
 
     Base64Encoder encoder;
+    encoder.setOutputCrLf(false);
     std::size_t pos = 0;
     while (pos < m_decoded.size()) {
         // The bytes of this word: whole characters that fit in its room,

@@ -65,7 +65,7 @@ public:
     const String& fileName() const { return m_fileName; }
     void setFileMode(unsigned mode) { m_mode = mode; }
     unsigned fileMode() const { return m_mode; }
-    // Line ends of encode: CR LF when true, LF when false (the default).
+    // Line ends of encode: CR LF when true (the default, as for mail), LF when false.
     void setOutputCrLf(bool crLf) { m_crLf = crLf; }
 
     // asciiChars to binaryChars, fileName and fileMode. Returns 0, or -1 when
@@ -80,7 +80,7 @@ private:
     String m_binary;
     String m_fileName;
     unsigned m_mode = 0644;
-    bool m_crLf = false;
+    bool m_crLf = true;
 };
 
 }  // namespace mime
