@@ -159,6 +159,37 @@ TEST_F(FileTest, ShareModesRefuseASecondWriter) {
               platform::kErrorSharingViolation);
 }
 
+// Every pairing of access and sharing: a second open is refused with 32 when
+// it wants what the first does not share, or does not share what the first
+// has; the rule Windows applies, and the posix locks must give the same.
+TEST_F(FileTest, ShareModeMatrixMatchesWindows) {
+    const std::u16string path = Path(u"matrix.bin");
+    ASSERT_TRUE(testsupport::WriteWholeFile(path, "m"));
+    const Access accesses[] = {Access::Read, Access::Write, Access::ReadWrite};
+    const uint32_t shares[] = {platform::kShareNone, kShareRead, kShareWrite,
+                               kShareRead | kShareWrite};
+    const auto reads = [](Access a) { return a != Access::Write; };
+    const auto writes = [](Access a) { return a != Access::Read; };
+    for (Access a1 : accesses) {
+        for (uint32_t s1 : shares) {
+            File first;
+            ASSERT_EQ(first.Open(path, a1, s1, Disposition::OpenExisting), 0u);
+            for (Access a2 : accesses) {
+                for (uint32_t s2 : shares) {
+                    const bool refused =
+                        (reads(a2) && !(s1 & kShareRead)) || (writes(a2) && !(s1 & kShareWrite)) ||
+                        (reads(a1) && !(s2 & kShareRead)) || (writes(a1) && !(s2 & kShareWrite));
+                    File second;
+                    EXPECT_EQ(second.Open(path, a2, s2, Disposition::OpenExisting),
+                              refused ? platform::kErrorSharingViolation : 0u)
+                        << "first access " << static_cast<int>(a1) << " share " << s1
+                        << ", second access " << static_cast<int>(a2) << " share " << s2;
+                }
+            }
+        }
+    }
+}
+
 // A file held open without delete sharing cannot be deleted.
 TEST_F(FileTest, DeletionWaitsForHoldersWithoutDeleteSharing) {
     const std::u16string path = Path(u"held.txt");
