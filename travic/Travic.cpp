@@ -1,8 +1,8 @@
 // The conversion library's entry points: a character-set name is looked up
 // to a code page, then the system's conversion for that page does the work
-// (ISO-2022-JP through the system's ISO-2022-JP reader, three Latin pages
-// through the library's own tables). Nothing here throws or writes beyond a
-// capacity; every failure is a result of 0.
+// (ISO-2022-JP through the system's ISO-2022-JP reader and the library's
+// writer, three Latin pages through the library's own tables). Nothing here throws or writes beyond
+// a capacity; every failure is a result of 0.
 #include "Travic.h"
 
 #include <climits>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "CharsetNames.h"
+#include "Iso2022JpWriter.h"
 #include "SingleByteTables.h"
 #include "platform/Platform.h"
 
@@ -42,10 +43,8 @@ bool ToWide(uint32_t codePage, std::string_view bytes, std::u16string* out) {
 }
 
 bool ToMultiByte(uint32_t codePage, std::u16string_view text, std::string* out) {
-    // Writing ISO-2022-JP is not offered: the system has no writer for it,
-    // and the library's callers only write UTF-8.
     if (codePage == platform::kCpIso2022Jp)
-        return false;
+        return WriteIso2022Jp(text, out);
     if (IsBuiltInSingleByte(codePage))
         return BuiltInToMultiByte(codePage, text, out);
     return platform::WideToMultiByte(codePage, text, out) == platform::kErrorSuccess;

@@ -130,6 +130,40 @@ TEST_F(Travic, WritesByCharacterSetName) {
     EXPECT_EQ(converter.ToMultiByte("x-unknown", text.data(), n, buffer, sizeof buffer), 0);
 }
 
+TEST_F(Travic, WritesISO2022JP) {
+    const struct {
+        std::u16string text;
+        std::string want;
+    } cases[] = {
+        {u"\u65E5\u672C ok", "\x1B$BF|K\\\x1B(B ok"},
+        {u"plain", "plain"},
+        {u"\u00D7\u00F7\u3000", "\x1B$B!_!`!!\x1B(B"},
+        // Half-width katakana in full width, the sound marks joined: ガッコウ, パ.
+        {u"\uFF76\uFF9E\uFF6F\uFF7A\uFF73", "\x1B$B%,%C%3%&\x1B(B"},
+        {u"\uFF8A\uFF9F", "\x1B$B%Q\x1B(B"},
+        {u"\uFF9E", "\x1B$B!+\x1B(B"},  // a mark with no letter stands alone
+        {u"a\uD55Cb", "a?b"},           // no Hangul in JIS X 0208
+    };
+    const CCharsetConverter converter;
+    for (const auto& c : cases) {
+        const auto n = static_cast<uint32_t>(c.text.size());
+        const int needed = converter.ToMultiByte("iso-2022-jp", c.text.data(), n, nullptr, 0);
+        std::string got(static_cast<size_t>(needed > 0 ? needed : 0), '\0');
+        const int written = converter.ToMultiByte("ISO-2022-JP", c.text.data(), n, got.data(),
+                                                  static_cast<uint32_t>(got.size()));
+        EXPECT_EQ(written, needed);
+        EXPECT_EQ(got, c.want) << Hex(c.text) << ": got " << Hex(got) << ", want " << Hex(c.want);
+    }
+    // What is written reads back.
+    const std::u16string text = u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8 and ASCII";
+    char bytes[64] = {};
+    const int written = converter.ToMultiByte("ISO-2022-JP", text.data(),
+                                              static_cast<uint32_t>(text.size()), bytes, 64);
+    ASSERT_GT(written, 0);
+    EXPECT_EQ(ToWide(converter, "ISO-2022-JP", std::string(bytes, static_cast<size_t>(written))),
+              text);
+}
+
 TEST_F(Travic, EntryPointsFollowTheContract) {
     const auto library = LoadLibraryFromInstallPath(kCharsetLibraryName);
     ASSERT_NE(library, nullptr);
@@ -152,7 +186,6 @@ TEST_F(Travic, EntryPointsFollowTheContract) {
     char bytes[8] = {};
     EXPECT_EQ(toMulti("utf-8", u"ab", -1, bytes, 8), 3);
     EXPECT_EQ(toMulti("utf-8", u"ab", 2, nullptr, 4), 0);
-    EXPECT_EQ(toMulti("ISO-2022-JP", u"ab", 2, bytes, 8), 0) << "no writer for ISO-2022-JP";
 
     // The name of the ANSI code page's character set.
     const char* name = current();
