@@ -230,6 +230,11 @@ private:
     // The ISO-2022-JP test of a text body, shared with BodyText.cpp.
     bool IsIso2022JpBody(const CMimeBodyInfo* pMimeBodyInfo);
 
+    // --------------------------------------------------------- BodyText.cpp
+    // The outer message's own Content-Transfer-Encoding, upper-cased; empty
+    // when it has none or the lookup fails.
+    std::u16string OuterTransferEncoding();
+
     // --------------------------------------------------------- Save.cpp
     bool DeleteAttachmentAtOnce();
     bool DeleteAttachmentIndex(CMimeInfo* pMimeInfo, int32_t nIndex);
