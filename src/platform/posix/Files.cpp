@@ -235,10 +235,7 @@ uint32_t File::Write(const void* buffer, uint32_t size, uint32_t* written) {
         return Fail(kErrorAccessDenied);
     if (size > 0 && !buffer)
         return Fail(kErrorInvalidParameter);
-    ssize_t put;
-    do {
-        put = ::write(m_impl->fd, buffer, size);
-    } while (put < 0 && errno == EINTR);
+    const long put = posix::WriteWithoutSignal(m_impl->fd, buffer, size);
     if (put < 0)
         return Fail(posix::WindowsErrorFromErrno(errno));
     if (written)

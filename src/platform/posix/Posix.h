@@ -2,6 +2,7 @@
 // the contract: only src/platform/posix includes this header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ uint32_t Fail(uint32_t code);
 // code in *code) for a path no Windows call would accept: empty, or holding
 // a NUL, which open() would silently cut the path at.
 bool NativePath(std::u16string_view path, std::string* native, uint32_t* code);
+
+// write() that never raises SIGPIPE: a closed pipe or socket on the other
+// side gives EPIPE, instead of ending the host process. Retries on EINTR.
+long WriteWithoutSignal(int fd, const void* buffer, size_t size);
 
 // The bytes of the .reg file named by PELLORI_REGISTRY; false when the
 // variable is unset or the file cannot be read.

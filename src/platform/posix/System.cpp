@@ -9,6 +9,7 @@
 
 #include "foundation/Text.h"
 #include "platform/Platform.h"
+#include "platform/posix/Posix.h"
 
 namespace platform {
 
@@ -17,9 +18,7 @@ namespace {
 void WriteAllTo(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
+        const long put = posix::WriteWithoutSignal(fd, bytes.data() + done, bytes.size() - done);
         if (put <= 0)
             return;  // output closed or full: nothing to report to
         done += static_cast<size_t>(put);
