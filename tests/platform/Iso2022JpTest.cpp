@@ -85,13 +85,12 @@ TEST(Iso2022Jp, EmptyTextHasNoText) {
     platform::ComApartment com;
     std::u16string text = u"junk";
     Iso2022JpStep reached = Iso2022JpStep::None;
-    const int32_t hr = platform::ConvertIso2022JpToUtf16("", &text, &reached);
+    EXPECT_EQ(platform::ConvertIso2022JpToUtf16("", &text, &reached), 0);
     EXPECT_TRUE(text.empty());
-    // MLang may refuse an empty source or size it as 0; either way no text.
-    if (hr == 0) {
-        EXPECT_EQ(reached, Iso2022JpStep::Sized);
-    }
-    EXPECT_LT(static_cast<int>(reached), static_cast<int>(Iso2022JpStep::Converted));
+    EXPECT_EQ(reached, Iso2022JpStep::Sized);
+    // NUL bytes are characters like any other.
+    EXPECT_EQ(platform::ConvertIso2022JpToUtf16(std::string("a\0b", 3), &text, &reached), 0);
+    EXPECT_EQ(text, std::u16string(u"a\0b", 3));
     EXPECT_LT(platform::ConvertIso2022JpToUtf16("abc", nullptr), 0);
 }
 

@@ -8,7 +8,8 @@
 //   whatever they are; single bytes pass as they are (8-bit bytes thus read
 //   as half-width katakana);
 // - the result is read as code page 932; a text that ends inside an escape
-//   or inside a pair, or that gives nothing, fails with E_FAIL.
+//   or inside a pair, or that gives nothing, fails with E_FAIL; an empty text
+//   succeeds with no text.
 #include <string>
 
 #include "platform/Platform.h"
@@ -72,6 +73,12 @@ int32_t ConvertIso2022JpToUtf16(std::string_view bytes, std::u16string* out,
     out->clear();
     if (reached)
         *reached = Iso2022JpStep::Initialized;
+    if (bytes.empty()) {
+        // Nothing to convert is sized as no text, not as a failure.
+        if (reached)
+            *reached = Iso2022JpStep::Sized;
+        return 0;
+    }
     std::string shiftJis;
     if (!Iso2022JpToShiftJis(bytes, &shiftJis) || shiftJis.empty())
         return kEFail;
