@@ -32,6 +32,7 @@
 #ifndef PELLORI_PELLORI_H
 #define PELLORI_PELLORI_H
 
+#include <stddef.h> /* wchar_t, for C */
 #include <stdint.h>
 
 /* ------------------------------------------------------------------ types */
