@@ -1,13 +1,307 @@
-// Open and parse: the content is read or taken as it is, the tree built and
-// checked, junk before the header block dropped, and the index built.
-#include "message/CMimeMessage.h"
+// Open and parse: the content is read from a file (Open) or taken as the
+// host put it (ParseBuffer), the tree built over it and checked, junk lines
+// before the header block dropped, uuencoded files turned into attachments,
+// and the index built.
+//
+// Result codes: 0 when the mail was indexed (also when only its body turned
+// out empty), 8 when memory ran out, 120 for ParseBuffer without content, 160
+// for Open without a path or with nothing to parse, 1003 when the tree or the
+// trimmed copy could not be had, the parse bits ERROR_HEADER_PARSE and
+// ERROR_BODY_PARSE, or the system's code for a file that cannot be opened.
+//
+// Where this code is more careful than the host needs to know:
+// - a parse over an object that still holds an earlier mail first destroys
+//   that mail's records and tree, so nothing leaks and no record points into
+//   a freed tree;
+// - sizes are 64-bit: a file of any size is read whole, and the length the
+//   re-parse works with is always the content's own length;
+// - the re-parse never reads or copies past the content, and runs only when
+//   a header line was found to start from.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-// Built by the parse work.
-CMimeMessage::DWORD CMimeMessage::Open(const WCHAR*) {
-    return PELLORI_ERROR_BAD_ARGUMENTS;
+#include "log/DebugLog.h"
+#include "message/CMimeMessage.h"
+#include "message/InterfaceEdge.h"
+#include "mime/Body.h"
+#include "mime/Headers.h"
+#include "mime/Library.h"
+#include "mime/Message.h"
+
+namespace {
+
+// The read size of Open.
+constexpr uint32_t kReadChunk = 4096;
+// How deep messages may nest in a mail that Open reads.
+constexpr int kOpenMaxDepth = 5;
+
+bool HasHeaderBits(uint32_t dwResult) {
+    return (dwResult & ERROR_HEADER_PARSE) == ERROR_HEADER_PARSE;
+}
+bool HasBodyBits(uint32_t dwResult) {
+    return (dwResult & ERROR_BODY_PARSE) == ERROR_BODY_PARSE;
 }
 
-// Built by the parse work.
+// The parse bits of a parsed tree, without a word in the log.
+uint32_t ParseBits(const mime::Message& message) {
+    uint32_t dwResult = 0;
+    if (message.headers().getString().empty())
+        dwResult = ERROR_HEADER_PARSE;
+    if (message.body().getString().empty())
+        dwResult |= ERROR_BODY_PARSE;
+    return dwResult;
+}
+
+// The library's repairs of malformed mail go to the debug log. A mail can
+// hold a repair in every line; past a few dozen, one more line tells no more,
+// so the rest is counted and given in one line at the end.
+class CRepairLog final : public mime::RepairSink {
+public:
+    void onRepair(mime::RepairKind kind, size_t offset) override {
+        if (++m_nRepairs > kMaxLines)
+            return;
+        PELLORI_LOG(kMessageSource, "[Info] CMimeMessage::ParseMail repair [%s] at [%llu]",
+                    mime::RepairKindName(kind), static_cast<unsigned long long>(offset));
+    }
+    ~CRepairLog() override {
+        if (m_nRepairs > kMaxLines)
+            PELLORI_LOG(kMessageSource, "[Info] CMimeMessage::ParseMail [%llu] more repairs",
+                        static_cast<unsigned long long>(m_nRepairs - kMaxLines));
+    }
+
+private:
+    static constexpr uint64_t kMaxLines = 32;
+    uint64_t m_nRepairs = 0;
+};
+
+// Parses the tree with its repairs logged. The sink lives for the parse
+// only: later edits of the tree parse their own text without it.
+void ParseTree(mime::Message& message) {
+    CRepairLog repairLog;
+    message.setRepairSink(&repairLog);
+    try {
+        message.parse();
+    } catch (...) {
+        message.setRepairSink(nullptr);
+        throw;
+    }
+    message.setRepairSink(nullptr);
+}
+
+// Reads the whole file into *pstrContent in chunks of the read buffer's size,
+// into storage reserved to the file's size. 0, 8 or the system's code.
+uint32_t ReadMailFile(const std::u16string& strPath, char* pReadBuffer, mime::String* pstrContent) {
+    platform::File file;
+    uint32_t dwRet =
+        file.Open(strPath, platform::Access::Read, platform::kShareRead | platform::kShareWrite,
+                  platform::Disposition::OpenExisting);
+    if (dwRet != 0)
+        return dwRet;
+    uint64_t nSize = 0;
+    dwRet = file.Size(&nSize);
+    if (dwRet != 0)
+        return dwRet;
+
+    pstrContent->clear();
+    try {
+        // Reserved whole, so that appending never reallocates.
+        if (nSize > pstrContent->max_size())
+            return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
+        pstrContent->reserve(static_cast<size_t>(nSize));
+        uint32_t nRead = 0;
+        do {
+            nRead = 0;
+            std::memset(pReadBuffer, 0, kReadChunk);
+            if (file.Read(pReadBuffer, kReadChunk, &nRead) == 0)
+                pstrContent->append(pReadBuffer, nRead);
+        } while (nRead == kReadChunk);
+    } catch (const std::bad_alloc&) {
+        return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CMimeMessage::DWORD CMimeMessage::Open(const WCHAR* szPath) {
+    return Guarded("Open", DWORD{PELLORI_ERROR_NOT_ENOUGH_MEMORY}, [&]() -> DWORD {
+        if (szPath == nullptr) {
+            PELLORI_LOG(kMessageSource, "NULL == szPath");
+            return PELLORI_ERROR_BAD_ARGUMENTS;
+        }
+        // An earlier mail goes whole, records before the tree.
+        if (m_pMailMessage != nullptr || !m_mapMimeInfo.empty())
+            Close();
+        ResetFields();
+        mime::setMaxDepth(kOpenMaxDepth);
+
+        std::unique_ptr<char[]> pReadBuffer(new (std::nothrow) char[kReadChunk]);
+        if (pReadBuffer == nullptr)
+            return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
+
+        DWORD dwRet = ReadMailFile(FromHostText(szPath), pReadBuffer.get(), &m_strContent);
+        // What was read, which is the size unless the file changed meanwhile.
+        m_nContentLength = m_strContent.size();
+        if (dwRet == 0)
+            dwRet = CreateMailMessage();
+        if (dwRet == 0)
+            dwRet = ParseAndIndex();
+
+        if (HasBodyBits(dwRet)) {
+            PELLORI_LOG(kMessageSource,
+                        "[Info] CMimeMessage::Open[ERROR_BODY_PARSE] is  Parse Failed");
+            dwRet = 0;
+        }
+        if (dwRet != 0)
+            PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::Open dwRet = [%d]",
+                        static_cast<int>(dwRet));
+        return dwRet;
+    });
+}
+
 CMimeMessage::DWORD CMimeMessage::ParseBuffer() {
-    return PELLORI_ERROR_CALL_NOT_IMPLEMENTED;
+    return Guarded("ParseBuffer", DWORD{PELLORI_ERROR_NOT_ENOUGH_MEMORY}, [&]() -> DWORD {
+        if (m_strContent.empty())
+            return PELLORI_ERROR_CALL_NOT_IMPLEMENTED;
+        // An earlier mail goes, records before the tree; the content the
+        // host has just put in stays.
+        if (m_pMailMessage != nullptr || !m_mapMimeInfo.empty()) {
+            mime::String strContent = std::move(m_strContent);
+            Close();
+            m_strContent = std::move(strContent);
+        }
+        m_nContentLength = m_strContent.size();
+
+        DWORD dwRet = CreateMailMessage();
+        if (dwRet == 0)
+            dwRet = ParseAndIndex();
+        if (HasBodyBits(dwRet)) {
+            PELLORI_LOG(kMessageSource,
+                        "[Info] CMimeMessage::Open[ERROR_BODY_PARSE] is  Parse Failed");
+            return 0;
+        }
+        return dwRet;
+    });
+}
+
+CMimeMessage::DWORD CMimeMessage::ParseAndIndex() {
+    ParseTree(*m_pMailMessage);
+    DWORD dwRet = CheckParseOK();
+    if (HasHeaderBits(dwRet)) {
+        dwRet = CheckRFCOk();
+        // A re-parse that found the header block indexes the mail as the
+        // first parse would have, also when the body stayed empty.
+        if (dwRet != 0 && dwRet != ERROR_BODY_PARSE) {
+            PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::Open call CheckRFCOk() Failed");
+            return dwRet;
+        }
+    }
+    ConvertUuencodedParts(m_pMailMessage.get());
+    m_pMailMessage->assemble();
+    TraverseMessage(m_pMailMessage.get());
+    m_bParsed = 1;
+    return dwRet;
+}
+
+CMimeMessage::DWORD CMimeMessage::CreateMailMessage() {
+    if (m_strContent.empty())
+        return PELLORI_ERROR_BAD_ARGUMENTS;
+    try {
+        m_pMailMessage = std::make_unique<mime::Message>(m_strContent);
+        return 0;
+    } catch (...) {
+        PELLORI_LOG(kMessageSource, "[ERROR] CMimeMessage::CreateMailMessage Error Occurred [%d])",
+                    static_cast<int>(platform::GetLastError()));
+        return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+CMimeMessage::DWORD CMimeMessage::CheckParseOK() {
+    if (m_pMailMessage == nullptr) {
+        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::CheckParseOK() NULL == m_pMailMessage");
+        return PELLORI_ERROR_CAN_NOT_COMPLETE;
+    }
+    // A message always has its header block and body objects; only their
+    // texts can be missing.
+    const DWORD dwRet = ParseBits(*m_pMailMessage);
+    if (HasHeaderBits(dwRet))
+        PELLORI_LOG(kMessageSource, "[Error] 0 >= pMimeInfo->m_pRootHeaders->getString().length()");
+    if (HasBodyBits(dwRet))
+        PELLORI_LOG(kMessageSource, "[Error] 0 >= pMimeInfo->m_pRootBody->getString().length()");
+    return dwRet;
+}
+
+CMimeMessage::DWORD CMimeMessage::CheckRFCOk() {
+    // The content as far as it goes; the scan and the copy stay inside it,
+    // and the length is the content's own from here on.
+    m_nContentLength = std::min<uint64_t>(m_nContentLength, m_strContent.size());
+    const std::string_view content(m_strContent.data(), static_cast<size_t>(m_nContentLength));
+    static constexpr std::string_view kReceived = "RECEIVED:";
+
+    // Find the first line that begins with the Received field name or holds
+    // ": ". A line feed at position 0 counts as a line feed seen.
+    bool bLineFeedSeen = false;
+    size_t nLastLineFeed = 0;
+    size_t nLineLength = 0;  // bytes of the current line so far
+    bool bReceived = true;   // the current line is a prefix of "RECEIVED:" so far
+    bool bFound = false;
+    size_t nStart = 0;
+    for (size_t i = 0; i < content.size() && !bFound; ++i) {
+        const char c = content[i];
+        if (c == '\n') {
+            bLineFeedSeen = true;
+            nLastLineFeed = i;
+            nLineLength = 0;
+            bReceived = true;
+            continue;
+        }
+        // The line that holds the first ": " is kept whole: a first line
+        // (no line feed before it) is kept from position 0.
+        const size_t nLineStart = bLineFeedSeen ? nLastLineFeed + 1 : 0;
+        if (bLineFeedSeen) {
+            if (nLineLength < kReceived.size() && mime::toUpperAscii(c) != kReceived[nLineLength])
+                bReceived = false;
+            ++nLineLength;
+            if (bReceived && nLineLength == kReceived.size()) {
+                bFound = true;
+                nStart = nLineStart;
+                break;
+            }
+        }
+        if (c == ':' && i + 1 < content.size() && content[i + 1] == ' ') {
+            bFound = true;
+            nStart = nLineStart;
+        }
+    }
+    // No line to start from: the parse stands as it was.
+    if (!bFound)
+        return ParseBits(*m_pMailMessage);
+
+    mime::String strCopy;
+    try {
+        strCopy.assign(content.substr(nStart));
+    } catch (const std::bad_alloc&) {
+        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::Open can not allocate memory!");
+        return PELLORI_ERROR_CAN_NOT_COMPLETE;
+    }
+
+    Close();
+    ResetFields();
+    m_nContentLength = strCopy.size();
+    m_strContent = std::move(strCopy);
+
+    DWORD dwRet = CreateMailMessage();
+    if (dwRet != 0)
+        return dwRet;
+    ParseTree(*m_pMailMessage);
+    dwRet = CheckParseOK();
+    if (HasHeaderBits(dwRet))
+        PELLORI_LOG(kMessageSource,
+                    "[Error] CMimeMessage::Open[ERROR_HEADER_PARSE] is Parse Failed");
+    return dwRet;
 }

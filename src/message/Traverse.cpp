@@ -1,3 +1,262 @@
-// The walk that indexes a parsed mail: TraverseMessage, TraverseBody and
-// TraverseBodyPart. Built by the traversal work.
+// The walk that indexes a parsed mail, depth first in document order:
+// TraverseMessage records a message, TraverseBody records the parts of a body
+// and files each leaf part, TraverseBodyPart records a part's media type and
+// descends into its body.
+//
+// What the queries rely on:
+// - dwMailIndex numbers the messages in pre-order: 0 is the outer message, a
+//   nested message gets the next number when the walk reaches its
+//   message/rfc822 part, before the parts that follow that part;
+// - part indices count, per message, every part of every multipart body in
+//   walk order, containers before their own parts;
+// - a part's index path is the list of positions from its message's body
+//   down to the part;
+// - only leaf parts are filed: a leaf with a Content-Disposition field is an
+//   attachment; another leaf is a text body until the message meets a
+//   message/rfc822 part, and in neither list after that; a single-part
+//   message's body is always its one text body;
+// - a part's m_pMessage is set only when its body holds a nested message.
+//
+// A multipart body that the parser could not split into parts (no usable
+// boundary, or the nesting bound reached) is walked as a leaf, so that its
+// bytes are still filed and reach the scanner.
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "decode/AnsiText.h"
+#include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
+#include "message/InterfaceEdge.h"
+#include "mime/Body.h"
+#include "mime/BodyPart.h"
+#include "mime/Headers.h"
+#include "mime/MediaType.h"
+#include "mime/Message.h"
+
+namespace {
+
+void LogNoMimeInfo() {
+    PELLORI_LOG(kMessageSource, "NULL == pMimeInfo");
+    PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::TraverseHeaders NULL == pMimeInfo");
+}
+
+void LogNoBodyInformation() {
+    PELLORI_LOG(kMessageSource, "[Info] No Body Infomation 0 == cBody.getString().length()");
+}
+
+void LogLookupFailed() {
+    PELLORI_LOG(kMessageSource,
+                "CMimeMessage::TraverseBody -> 0 == m_mapBodyPart.Lookup((BodyPart*)&part, "
+                "pFindQelBodyPart)");
+    PELLORI_LOG(kMessageSource,
+                "[ERROR] CMimeMessage::TraverseBody -> 0 == m_mapBodyPart.Lookup((BodyPart*)&part, "
+                "pFindQelBodyPart)");
+}
+
+void LogNoFoundRecord() {
+    PELLORI_LOG(kMessageSource, "CMimeMessage::TraverseBody -> NULL == pFindQelBodyPart");
+    PELLORI_LOG(kMessageSource, "[ERROR] CMimeMessage::TraverseBody -> NULL == pFindQelBodyPart");
+}
+
+// A new part record, or none (logged) when memory ran out.
+std::unique_ptr<CMimeBodyInfo> NewBodyInfo() {
+    std::unique_ptr<CMimeBodyInfo> pMimeBodyInfo(new (std::nothrow) CMimeBodyInfo);
+    if (pMimeBodyInfo == nullptr) {
+        const int nError = static_cast<int>(platform::GetLastError());
+        PELLORI_LOG(kMessageSource,
+                    "CMimeMessage::TraverseBody -> pQelBodyPart = new CMimeBodyInfo;");
+        PELLORI_LOG(kMessageSource,
+                    "[ERROR] CMimeMessage::TraverseBody -> pQelBodyPart = new CMimeBodyInfo [%d]",
+                    nError);
+    }
+    return pMimeBodyInfo;
+}
+
+// The media type of an entity's Content-Type field, or none when it has no
+// such field (hasField first: contentType() would add one).
+mime::MediaType* FindContentType(mime::Entity& entity) {
+    mime::Headers& headers = entity.headers();
+    if (!headers.hasField("Content-Type"))
+        return nullptr;
+    return &headers.contentType();
+}
+
+// Converts a media type or subtype for the record; the record keeps its
+// value when the text cannot be converted.
+void StoreTypeText(std::string_view strText, std::u16string* pstrOut, const char* szOperation) {
+    try {
+        std::u16string strWide;
+        if (ConvertUnicode(strText, &strWide))
+            *pstrOut = std::move(strWide);
+    } catch (const std::bad_alloc&) {
+        PELLORI_LOG(kMessageSource, "NULL == pszTmp");
+        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::%s Can not allocate Memory",
+                    szOperation);
+    }
+}
+
+}  // namespace
+
+void CMimeMessage::TraverseMessage(mime::Message* pMessage) {
+    if (pMessage == nullptr)
+        return;
+    std::unique_ptr<CMimeInfo> pNewMimeInfo(new (std::nothrow) CMimeInfo);
+    if (pNewMimeInfo == nullptr) {
+        PELLORI_LOG(kMessageSource, "NULL == pMimeInfo");
+        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::TraverseMessage NULL == pMimeInfo");
+        return;
+    }
+    CMimeInfo* pMimeInfo = pNewMimeInfo.get();
+    // The position in the array is the message's dwMailIndex.
+    m_arrayMimeInfo.push_back(pMessage);
+    m_mapMimeInfo[pMessage] = std::move(pNewMimeInfo);
+
+    pMimeInfo->m_pRootHeaders = &pMessage->headers();
+    TraverseHeaders(pMimeInfo, pMimeInfo->m_pRootHeaders, nullptr);
+    TraverseBody(pMimeInfo, &pMessage->body());
+
+    // Each of the two ends with the value of the last text body that has one.
+    for (const CMimeBodyInfo* pMimeBodyInfo : pMimeInfo->m_arrayNormalBody) {
+        if (pMimeBodyInfo == nullptr) {
+            PELLORI_LOG(kMessageSource, "[Error] if (NULL != pMimeBodyInfo)");
+            continue;
+        }
+        if (!pMimeBodyInfo->m_strCharset.empty())
+            pMimeInfo->m_strCharset = pMimeBodyInfo->m_strCharset;
+        if (!pMimeBodyInfo->m_strTransferEncoding.empty())
+            pMimeInfo->m_strTransferEncoding = pMimeBodyInfo->m_strTransferEncoding;
+    }
+}
+
+void CMimeMessage::TraverseBody(CMimeInfo* pMimeInfo, mime::Body* pBody) {
+    if (pMimeInfo == nullptr) {
+        LogNoMimeInfo();
+        return;
+    }
+    if (pBody == nullptr)
+        return;
+    if (pBody->getString().empty())
+        LogNoBodyInformation();
+    mime::Entity* pEntity = mime::node_cast<mime::Entity>(pBody->parent());
+    if (pEntity == nullptr) {
+        PELLORI_LOG(kMessageSource,
+                    "[ERROR] CMimeMessage::TraverseBody -> Node* node = aBody.parent();");
+        return;
+    }
+    CBodyPartMap& mapBodyPart = pMimeInfo->m_mapBodyPart;
+    const mime::MediaType* pType = FindContentType(*pEntity);
+    const int nNumBodyParts = pBody->numBodyParts();
+
+    if (pType != nullptr && pType->typeAsEnum() == mime::MediaType::MULTIPART &&
+        nNumBodyParts > 0) {
+        for (int i = 0; i < nNumBodyParts; ++i) {
+            std::unique_ptr<CMimeBodyInfo> pNewBodyInfo = NewBodyInfo();
+            if (pNewBodyInfo == nullptr)
+                return;
+            // The parts of a recorded part continue its path.
+            const auto itEntity = mapBodyPart.find(pEntity);
+            if (itEntity != mapBodyPart.end()) {
+                if (itEntity->second == nullptr) {
+                    PELLORI_LOG(kMessageSource,
+                                "[ERROR] CMimeMessage::TraverseBody -> NULL == pFindQelBodyPart");
+                    return;
+                }
+                pNewBodyInfo->m_listIndexPath = itEntity->second->m_listIndexPath;
+            }
+            mime::BodyPart& part = pBody->bodyPartAt(i);
+            // Set for a forwarded mail only, wherever the part stands: the
+            // queries report it as a message attachment by this pointer.
+            pNewBodyInfo->m_pMessage = part.body().message();
+            pNewBodyInfo->m_listIndexPath.push_back(i);
+            pNewBodyInfo->m_pBodyPart = &part;
+            pNewBodyInfo->m_nPartIndex = static_cast<int32_t>(pMimeInfo->m_nPartCounter);
+            CMimeBodyInfo* pMimeBodyInfo = pNewBodyInfo.get();
+            mapBodyPart[&part] = std::move(pNewBodyInfo);
+            ++pMimeInfo->m_nPartCounter;
+            TraverseBodyPart(pMimeInfo, pMimeBodyInfo, &part);
+        }
+        return;
+    }
+
+    // A leaf.
+    if (nNumBodyParts != 0) {
+        PELLORI_LOG(kMessageSource, "CMimeMessage::TraverseBody -> 0 != nNumBodyParts");
+        PELLORI_LOG(kMessageSource, "[ERROR] CMimeMessage::TraverseBody -> 0 != nNumBodyParts");
+        return;
+    }
+    if (!mapBodyPart.empty()) {
+        // A part recorded above: its fields decide where it is filed.
+        const auto itEntity = mapBodyPart.find(pEntity);
+        if (itEntity == mapBodyPart.end()) {
+            LogLookupFailed();
+            return;
+        }
+        CMimeBodyInfo* pMimeBodyInfo = itEntity->second.get();
+        if (pMimeBodyInfo == nullptr) {
+            LogNoFoundRecord();
+            return;
+        }
+        TraverseHeaders(pMimeInfo, &pEntity->headers(), pMimeBodyInfo);
+        pMimeBodyInfo->m_pBody = pBody;
+        if (pMimeBodyInfo->m_bAttachment != 0) {
+            pMimeInfo->m_arrayAttachmentBody.push_back(pMimeBodyInfo);
+        } else if (pMimeInfo->m_bNestedMessage == 0) {
+            pMimeInfo->m_arrayNormalBody.push_back(pMimeBodyInfo);
+        }
+    } else {
+        // The message's own body is a single part; its header block was
+        // walked with the message, so the record's content fields stay empty.
+        if (pBody->getString().empty())
+            LogNoBodyInformation();
+        std::unique_ptr<CMimeBodyInfo> pNewBodyInfo = NewBodyInfo();
+        if (pNewBodyInfo == nullptr)
+            return;
+        pNewBodyInfo->m_listIndexPath.assign(1, 0);
+        pNewBodyInfo->m_pBodyPart = pEntity;
+        pNewBodyInfo->m_nPartIndex = static_cast<int32_t>(pMimeInfo->m_nPartCounter);
+        pNewBodyInfo->m_pBody = pBody;
+        CMimeBodyInfo* pMimeBodyInfo = pNewBodyInfo.get();
+        mapBodyPart[pEntity] = std::move(pNewBodyInfo);
+        pMimeInfo->m_arrayNormalBody.push_back(pMimeBodyInfo);
+    }
+
+    // A forwarded mail: indexed as a message of its own, after the part that
+    // holds it was filed.
+    mime::Message* pNested = pBody->message();
+    if (pType == nullptr || pType->typeAsEnum() != mime::MediaType::MESSAGE ||
+        mime::Strcasecmp(pType->subtype(), "rfc822") != 0 || pNested == nullptr)
+        return;
+    const auto itEntity = mapBodyPart.find(pEntity);
+    if (itEntity == mapBodyPart.end()) {
+        LogLookupFailed();
+        return;
+    }
+    if (itEntity->second == nullptr) {
+        LogNoFoundRecord();
+        return;
+    }
+    pMimeInfo->m_bNestedMessage = 1;
+    TraverseMessage(pNested);
+}
+
+void CMimeMessage::TraverseBodyPart(CMimeInfo* pMimeInfo, CMimeBodyInfo* pMimeBodyInfo,
+                                    mime::BodyPart* pBodyPart) {
+    if (pMimeInfo == nullptr) {
+        LogNoMimeInfo();
+        return;
+    }
+    if (pBodyPart == nullptr)
+        return;
+    if (pMimeBodyInfo != nullptr) {
+        std::string_view strType = "text";
+        std::string_view strSubType = "plain";
+        if (const mime::MediaType* pType = FindContentType(*pBodyPart)) {
+            strType = pType->type();
+            strSubType = pType->subtype();
+        }
+        StoreTypeText(strType, &pMimeBodyInfo->m_strContentType, "TraverseBodyPart");
+        StoreTypeText(strSubType, &pMimeBodyInfo->m_strContentSubType, "TraverseParameter");
+    }
+    TraverseBody(pMimeInfo, &pBodyPart->body());
+}

@@ -1,3 +1,250 @@
-// Uuencoded blocks in text bodies and x-uuencode bodies, rewritten as base64
-// attachment parts before the walk. Built by the uuencode work.
+// Uuencoded files in mail, rewritten as ordinary MIME attachments before the
+// walk indexes the tree, so that the scanner sees them like any other file:
+//
+// - blocks from a "begin" line to an "end" line inside the text of a text
+//   body: the body becomes multipart/mixed, its text without the blocks the
+//   first part, one application/octet-stream attachment per block after it;
+// - a body whose Content-Transfer-Encoding is x-uuencode: it becomes base64,
+//   and the file name of its begin line the Content-Type's name parameter.
+//
+// Only multipart/mixed bodies are searched part by part; the parts of other
+// multipart bodies (alternative, related, ...) are left exactly as they came,
+// since turning one of their text parts into a multipart would change what a
+// reader shows as the mail's text.
+//
+// Lenient where mail needs it, careful where the mail could lose bytes:
+// - a "begin" line counts only right after a line feed, with a three-digit
+//   mode and a printable first character of the file name, so that ordinary
+//   prose that starts with "begin" stays text;
+// - any line that starts with "end" closes a block;
+// - a "begin" line with no "end" after it stops the search, and the text from
+//   that line on stays in the text part, so no byte of the body is dropped;
+// - an x-uuencode body without a begin line keeps its bytes as they are.
+#include "mime/Uuencode.h"
+
+#include <climits>
+#include <memory>
+#include <utility>
+
 #include "message/CMimeMessage.h"
+#include "mime/Base64.h"
+#include "mime/Body.h"
+#include "mime/BodyPart.h"
+#include "mime/DispositionType.h"
+#include "mime/Headers.h"
+#include "mime/MediaType.h"
+#include "mime/Message.h"
+#include "mime/TransferEncodingType.h"
+
+namespace {
+
+// "begin" SP 3DIGIT SP and the first character of the file name.
+constexpr int32_t kBeginLineMinimum = 11;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The usable length of a text handed in with a length of its own: never more
+// than the text holds, never negative.
+int32_t ClampLength(std::string_view strText, int32_t nLength) {
+    if (nLength < 0)
+        return 0;
+    if (static_cast<uint64_t>(nLength) > strText.size())
+        return static_cast<int32_t>(strText.size());
+    return nLength;
+}
+
+mime::String EncodeBase64CrLf(std::string_view bytes) {
+    mime::Base64Encoder encoder;
+    encoder.setOutputCrLf(true);
+    return encoder.encode(bytes);
+}
+
+bool IsMultipartMixed(const mime::MediaType& type) {
+    return mime::Strcasecmp(type.subtype(), "mixed") == 0;
+}
+
+bool IsRfc822(const mime::MediaType& type) {
+    return mime::Strcasecmp(type.subtype(), "rfc822") == 0;
+}
+
+}  // namespace
+
+void CMimeMessage::ConvertUuencodedParts(mime::Entity* pEntity) {
+    // A message/rfc822 entity hands over to its nested message; a loop, so
+    // that a chain of forwarded mails costs no stack.
+    while (pEntity != nullptr) {
+        mime::Headers& headers = pEntity->headers();
+        if (!headers.hasField("Content-Type")) {
+            SplitInlineUuencode(pEntity);
+            return;
+        }
+        mime::MediaType& type = headers.contentType();
+        switch (type.typeAsEnum()) {
+            case mime::MediaType::TEXT:
+                SplitInlineUuencode(pEntity);
+                return;
+            case mime::MediaType::MESSAGE:
+                if (!IsRfc822(type))
+                    return;
+                pEntity = pEntity->body().message();
+                continue;
+            case mime::MediaType::MULTIPART: {
+                if (!IsMultipartMixed(type))
+                    return;
+                mime::Body& body = pEntity->body();
+                const int nNumBodyParts = body.numBodyParts();
+                for (int i = 0; i < nNumBodyParts; ++i) ConvertUuencodedParts(&body.bodyPartAt(i));
+                return;
+            }
+            default:
+                ConvertXUuencodeBody(pEntity);
+                return;
+        }
+    }
+}
+
+void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
+    if (pEntity == nullptr)
+        return;
+    const mime::String strText(pEntity->body().getString());
+    // Positions are 32-bit; a text body beyond that is left as it is (it
+    // still reaches the scanner whole, as a text body).
+    if (strText.size() > static_cast<size_t>(INT32_MAX))
+        return;
+    const int32_t nLength = static_cast<int32_t>(strText.size());
+    if (nLength < 1)
+        return;
+
+    // The new body is made when the first block is found, so that a text
+    // without blocks costs one scan and nothing else.
+    std::unique_ptr<mime::Body> pNewBody;
+    mime::String strCollected;
+    int32_t nLast = 0;
+    int32_t nBlocks = 0;
+
+    int32_t nPosition = 0;
+    while (nPosition < nLength) {
+        const int32_t i = nPosition++;
+        if (strText[static_cast<size_t>(i)] != '\n' || nPosition >= nLength ||
+            strText[static_cast<size_t>(nPosition)] != 'b' ||
+            !IsUuencodeBegin(strText, nPosition, nLength))
+            continue;
+
+        const int32_t nStart = nPosition;
+        const int32_t nEnd = FindUuencodeEnd(strText, nStart, nLength);
+        // No "end" after this line: the search stops; the text from here on
+        // goes to the text part below.
+        if (nEnd < 1)
+            break;
+
+        mime::Uuencode uu;
+        uu.setAsciiChars(std::string_view(strText).substr(static_cast<size_t>(nStart),
+                                                          static_cast<size_t>(nEnd - nStart)));
+        // The begin line was checked above, so the decoder finds it; should it
+        // not, the block stays text.
+        if (uu.decode() != 0)
+            continue;
+        nPosition = nEnd;
+
+        if (pNewBody == nullptr) {
+            pNewBody = std::make_unique<mime::Body>();
+            auto pText = std::make_unique<mime::BodyPart>();
+            mime::MediaType& textType = pText->headers().contentType();
+            textType.setType("TEXT");
+            textType.setSubtype("PLAIN");
+            pNewBody->addBodyPart(std::move(pText));
+        }
+        // The text before the block, up to and including the line feed
+        // before "begin".
+        strCollected.append(strText, static_cast<size_t>(nLast),
+                            static_cast<size_t>(nStart - nLast));
+        AddUudecodedPart(*pNewBody, uu.binaryChars(), uu.fileName());
+        nLast = nEnd;
+        ++nBlocks;
+    }
+    if (nBlocks == 0)
+        return;
+
+    strCollected.append(strText, static_cast<size_t>(nLast), mime::String::npos);
+    pNewBody->bodyPartAt(0).body().setString(std::move(strCollected));
+
+    // The entity's other fields (transfer encoding, disposition, ...) stay.
+    mime::MediaType& type = pEntity->headers().contentType();
+    type.setType("MULTIPART");
+    type.setSubtype("MIXED");
+    pEntity->body() = std::move(*pNewBody);
+    // Made once the new parts are in place, so that it occurs in none of them.
+    type.createBoundary(0);
+}
+
+bool CMimeMessage::IsUuencodeBegin(std::string_view strText, int32_t nPosition, int32_t nLength) {
+    nLength = ClampLength(strText, nLength);
+    if (nPosition < 0 || nLength - nPosition < kBeginLineMinimum)
+        return false;
+    const std::string_view line = strText.substr(static_cast<size_t>(nPosition));
+    const unsigned char cName = static_cast<unsigned char>(line[10]);
+    return line.substr(0, 5) == "begin" && line[5] == ' ' && IsDigit(line[6]) && IsDigit(line[7]) &&
+           IsDigit(line[8]) && line[9] == ' ' && cName >= 0x21 && cName <= 0x7E;
+}
+
+int32_t CMimeMessage::FindUuencodeEnd(std::string_view strText, int32_t nPosition,
+                                      int32_t nLength) {
+    nLength = ClampLength(strText, nLength);
+    if (nPosition < 0)
+        nPosition = 0;
+    const std::string_view text = strText.substr(0, static_cast<size_t>(nLength));
+    size_t nLineFeed = static_cast<size_t>(nPosition);
+    for (;;) {
+        nLineFeed = text.find('\n', nLineFeed);
+        // The "end" must follow the line feed whole.
+        if (nLineFeed == std::string_view::npos || nLineFeed + 3 >= text.size())
+            return -1;
+        if (text.compare(nLineFeed + 1, 3, "end") == 0)
+            break;
+        ++nLineFeed;
+    }
+    // "end" closes the block whatever follows it on its line.
+    const size_t nNext = text.find('\n', nLineFeed + 4);
+    if (nNext == std::string_view::npos)
+        return nLength;
+    return static_cast<int32_t>(nNext + 1);
+}
+
+void CMimeMessage::AddUudecodedPart(mime::Body& body, const mime::String& strBytes,
+                                    const mime::String& strFileName) {
+    auto pPart = std::make_unique<mime::BodyPart>();
+    mime::Headers& headers = pPart->headers();
+    mime::MediaType& type = headers.contentType();
+    type.setType("APPLICATION");
+    type.setSubtype("OCTET-STREAM");
+    type.setName(strFileName);
+    mime::DispositionType& disposition = headers.contentDisposition();
+    disposition.fromEnum(mime::DispositionType::ATTACHMENT);
+    disposition.setFilename(strFileName);
+    headers.contentTransferEncoding().fromEnum(mime::TransferEncodingType::BASE64);
+    pPart->body().setString(EncodeBase64CrLf(strBytes));
+    body.addBodyPart(std::move(pPart));
+}
+
+void CMimeMessage::ConvertXUuencodeBody(mime::Entity* pEntity) {
+    if (pEntity == nullptr)
+        return;
+    mime::Headers& headers = pEntity->headers();
+    if (!headers.hasField("Content-Transfer-Encoding"))
+        return;
+    mime::TransferEncodingType& encoding = headers.contentTransferEncoding();
+    if (mime::Strcasecmp(encoding.type(), "x-uuencode") != 0)
+        return;
+
+    mime::Uuencode uu;
+    uu.setAsciiChars(pEntity->body().getString());
+    // Without a begin line there is nothing to decode: the body keeps its
+    // bytes rather than becoming an empty file.
+    if (uu.decode() != 0)
+        return;
+    pEntity->body().setString(EncodeBase64CrLf(uu.binaryChars()));
+    encoding.fromEnum(mime::TransferEncodingType::BASE64);
+    headers.contentType().setName(uu.fileName());
+}
