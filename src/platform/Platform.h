@@ -251,8 +251,12 @@ enum class Iso2022JpStep : uint32_t {
 
 // ISO-2022-JP bytes to UTF-16. Windows: the MLang conversion object
 // (CMLangConvertCharset, 50220 to 1200), on a thread with COM initialised;
-// posix: iconv. Returns an HRESULT: 0 (S_OK) on success, negative on failure
-// (0x80004005 for broken input). `*reached` tells the last step that worked.
+// posix: the same reading as the MLang object gives under wine, broken text
+// included (posix/Iso2022Jp.cpp says how). Returns an HRESULT: 0 (S_OK) on
+// success, negative on failure (0x80004005 for text cut off inside an
+// escape or a character; CO_E_NOTINITIALIZED on Windows without COM). An
+// empty text succeeds with no text. `*reached` tells the last step that
+// worked.
 int32_t ConvertIso2022JpToUtf16(std::string_view bytes, std::u16string* out,
                                 Iso2022JpStep* reached = nullptr);
 

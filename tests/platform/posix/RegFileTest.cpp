@@ -210,4 +210,30 @@ TEST(RegFile, RegistryKeyReadsTheNamedFile) {
     }
 }
 
+// Every cut and every single-byte change of the sample reads without harm,
+// and the keys read always have well-formed paths.
+TEST(RegFile, DamagedFilesReadSafely) {
+    const std::string sample = kSample;
+    const char replacements[] = {'\\', '"', '[', ']', '\n', '\0', '=', '\xFF'};
+    size_t keysSeen = 0;
+    const auto check = [&](const std::string& bytes) {
+        const RegFile file = ParseRegFile(bytes);
+        for (const RegKey& key : file.keys) {
+            ++keysSeen;
+            ASSERT_TRUE(key.path.empty() || (key.path.front() != u'\\' && key.path.back() != u'\\'))
+                << bytes;
+            ASSERT_EQ(key.path.find(u"\\\\"), std::u16string::npos) << bytes;
+        }
+    };
+    for (size_t cut = 0; cut <= sample.size(); ++cut) check(sample.substr(0, cut));
+    for (size_t at = 0; at < sample.size(); ++at) {
+        for (char c : replacements) {
+            std::string damaged = sample;
+            damaged[at] = c;
+            check(damaged);
+        }
+    }
+    EXPECT_GT(keysSeen, 0u);
+}
+
 }  // namespace
