@@ -10,7 +10,10 @@
 // win32: the real registry, written in process (RegCreateKeyExW and
 // RegSetValueExW, 64-bit view). Under wine all test processes of a session
 // share one prefix, hence one HKEY_LOCAL_MACHINE; tests that run at the same
-// time in other executables see the same keys.
+// time in other executables see the same keys. A test executable that writes
+// keys other tests read (the log's settings) takes the ctest resource lock
+// "pellori_registry" (set_tests_properties(... RESOURCE_LOCK pellori_registry)),
+// as test_platform does, or writes only under a key of its own.
 //
 // The ANSI code page: posix reads PELLORI_ACP at every conversion, so
 // SetAnsiCodePage takes effect at once. Windows fixes the code page when the
