@@ -199,9 +199,25 @@ std::size_t Base64DecodeState::step(std::string_view in, char* out) {
     char* o = out;
     for (;;) {
         if (count == 0) {
-            // Whole quanta of alphabet bytes, eight characters at a time.
-            // While twelve or more input bytes remain, the worst-case buffer
-            // has room for a four-byte store after the six bytes.
+            // Whole quanta of alphabet bytes, sixteen and then eight
+            // characters at a time, one test for all of them. While four
+            // more input bytes remain than a round reads, the worst-case
+            // buffer has room for a four-byte store after its last quantum.
+            while (end - p >= 20) {
+                const std::uint32_t a = quad(p);
+                const std::uint32_t b = quad(p + 4);
+                const std::uint32_t c = quad(p + 8);
+                const std::uint32_t d = quad(p + 12);
+                if ((a | b | c | d) & kBad) {
+                    break;
+                }
+                putTriple<true>(o, a);
+                putTriple<true>(o + 3, b);
+                putTriple<true>(o + 6, c);
+                putTriple<true>(o + 9, d);
+                o += 12;
+                p += 16;
+            }
             while (end - p >= 12) {
                 const std::uint32_t a = quad(p);
                 const std::uint32_t b = quad(p + 4);

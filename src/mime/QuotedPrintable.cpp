@@ -43,15 +43,15 @@ constexpr std::array<unsigned char, 256> makeHexValues() {
 }
 constexpr std::array<unsigned char, 256> kHexValues = makeHexValues();
 
-// The high bit of each of the eight bytes that is '=', CR or LF: the classic
-// test for a zero byte, on the word xor'ed with each of the three. Bytes after
-// the first match may show false matches (a borrow), the first one is exact.
+// The high bit of each of the eight bytes that is '=' or below 0x0E (CR, LF,
+// and a few control bytes, tab among them, that the byte loop then takes as
+// they are): the classic tests for a zero byte and for a byte below n. Bytes
+// after the first match may show false matches (a borrow); the first is exact.
 inline std::uint64_t lineEndOrEqualsMask(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-    return zeroBytes(word ^ (kOnes * '=')) | zeroBytes(word ^ (kOnes * '\r')) |
-           zeroBytes(word ^ (kOnes * '\n'));
+    const std::uint64_t equals = word ^ (kOnes * '=');
+    return (((equals - kOnes) & ~equals) | ((word - kOnes * 0x0E) & ~word)) & kHigh;
 }
 
 inline bool isHex(unsigned char c) {
