@@ -78,6 +78,36 @@ bool LooksQuotedPrintable(std::string_view body) {
     return true;
 }
 
+// True when a delimiter line of `inner` would also be a delimiter line of
+// `outer`: the same boundary, or `outer` followed by "--" or white space.
+bool Conflicts(std::string_view inner, std::string_view outer) {
+    if (outer.empty() || inner.compare(0, outer.size(), outer) != 0) {
+        return false;
+    }
+    std::string_view rest = inner.substr(outer.size());
+    if (rest.size() >= 2 && rest[0] == '-' && rest[1] == '-') {
+        rest.remove_prefix(2);
+    }
+    for (char c : rest) {
+        if (!parse::IsWsp(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the body's boundary would split one of the bodies that hold it.
+bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
+    for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
+        if (const Body* outer = node_cast<Body>(n)) {
+            if (Conflicts(boundary, outer->boundary())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const Class& Entity::staticClass() {
@@ -197,30 +227,30 @@ void Entity::reconcileBoundary() {
     }
     MediaType& type = m_headers->contentType();
     String written = type.boundary();
-    if (type.isModified() && !written.empty()) {
+    // A boundary that readers might normalise (quotes, odd bytes), or one
+    // whose lines would also split an enclosing body (a nested part with its
+    // parent's boundary), is never written for a rebuilt body.
+    auto usable = [&](const String& b) {
+        return parse::IsCleanBoundary(b) && !ConflictsWithAncestors(body, b);
+    };
+    if (type.isModified() && usable(written)) {
         // The user set the type or boundary: the parts follow it.
         if (written != body.m_boundary) {
             body.m_boundary = written;
             body.setModified();
         }
-    } else if (body.isModified()) {
-        if (!body.m_boundary.empty() && !parse::IsCleanBoundary(body.m_boundary)) {
-            // A boundary that readers might normalise (quotes, odd bytes) is
-            // not written again: the rebuilt body gets a new one.
-            body.m_boundary.clear();
-            written.clear();
+    } else if (body.isModified() || type.isModified()) {
+        if (!usable(body.m_boundary)) {
+            body.m_boundary = usable(written) ? written : String();
         }
         if (body.m_boundary.empty()) {
-            if (written.empty()) {
-                type.createBoundary(multipartDepth());
-                written = type.boundary();
-            }
-            body.m_boundary = written;
+            type.createBoundary(multipartDepth());
+            body.m_boundary = type.boundary();
         } else if (written != body.m_boundary) {
-            // The header is made to name exactly the boundary the parts are
-            // written with (a normalised or guessed one).
+            // The header names exactly the boundary the parts are written with.
             type.setBoundary(body.m_boundary);
         }
+        body.setModified();
     }
     if (body.isModified() && type.typeAsEnum() != MediaType::MULTIPART) {
         type.setType("multipart");

@@ -154,6 +154,7 @@ void Headers::parse() {
     m_chosenTransferEncoding = nullptr;
     std::string_view text = getString();
     size_t pos = parse::FirstFieldStart(text, nullptr);
+    m_prefix = slice(0, pos);
     while (pos < text.size()) {
         size_t end = parse::LineEnd(text, pos);
         if (parse::ContentLength(text, pos, end) == 0) {
@@ -295,6 +296,9 @@ void Headers::assembleChildren() {
 }
 
 void Headers::writeChildren(String& out) const {
+    // A byte order mark or white space before the first field stays: without
+    // it the first line would read differently.
+    out.append(m_prefix.view());
     for (const auto& f : m_fields) {
         f->writeTo(out);
         if (!out.empty() && out.back() != '\n') {

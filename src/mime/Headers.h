@@ -79,6 +79,7 @@ private:
     Field& findOrCreate(std::string_view name, const Field* chosen);
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    TextSlice m_prefix;  // bytes before the first field (a byte order mark)
     const Field* m_chosenContentType = nullptr;
     const Field* m_chosenTransferEncoding = nullptr;
 

@@ -122,8 +122,16 @@ void Parameter::parse() {
 }
 
 void Parameter::writeChildren(String& out) const {
+    // A name that is no token (a quote, ';', white space...) would change how
+    // the parameters after it read; such a parameter is not written anew.
     if (m_attribute.empty()) {
         return;
+    }
+    for (char c : m_attribute) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F ||
+            std::string_view("()<>@,;:\\\"/[]?=").find(c) != std::string_view::npos) {
+            return;
+        }
     }
     out += m_attribute;
     out += '=';

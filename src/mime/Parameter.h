@@ -35,6 +35,10 @@ public:
     int section() const;
     bool isExtended() const;
 
+    // Writes attribute=value anew (quoted where needed), whatever the text
+    // as written was; nothing for a parameter without a name.
+    void writeNormalised(String& out) const { writeChildren(out); }
+
     // attribute [CFWS] "=" [CFWS] (token / quoted-string), leniently.
     void parse() override;
 

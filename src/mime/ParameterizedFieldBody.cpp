@@ -211,9 +211,12 @@ std::vector<String> ParameterizedFieldBody::parameterValues(std::string_view nam
     }
     for (const Parameter* p : named) {
         if (p->section() < 0 && !p->isExtended()) {
-            String v = parse::Unquote(p->writtenValue(), true);
-            if (std::find(out.begin(), out.end(), v) == out.end()) {
-                out.push_back(std::move(v));
+            // The value as the parameter reads it, and as written (folds and
+            // text after the closing quote kept) for the normalised forms.
+            for (String v : {p->value(), parse::Unquote(p->writtenValue(), true)}) {
+                if (std::find(out.begin(), out.end(), v) == out.end()) {
+                    out.push_back(std::move(v));
+                }
             }
         }
     }
@@ -293,9 +296,11 @@ void ParameterizedFieldBody::parseParameters(size_t from) {
 }
 
 void ParameterizedFieldBody::writeParameters(String& out) const {
+    // Every parameter is written anew, also an unchanged one: a parameter as
+    // written may hold an unbalanced quote that would swallow the ones after it.
     for (const auto& p : m_parameters) {
         String text;
-        p->writeTo(text);
+        p->writeNormalised(text);
         if (!text.empty()) {
             out += "; ";
             out += text;
