@@ -1,33 +1,152 @@
 // Attachment and part getters: names and media types of a message's
 // attachments and parts.
+//
+// An attachment position indexes the message's attachments in walk order; a
+// part position is a part's number, given to every recorded part (the
+// containers of multipart bodies included) in the order the walk met them.
+#include <cstddef>
+#include <string>
+
+#include "decode/LibraryRoute.h"
+#include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
+#include "message/InterfaceEdge.h"
+#include "message/QuerySupport.h"
 
-// Built by the part getters work.
-const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentName(int32_t, DWORD) {
-    return nullptr;
+namespace {
+
+// The attachment at a position, or none. A negative position names no
+// attachment, the same as one at or beyond the count.
+CMimeBodyInfo* AttachmentAt(const CMimeInfo& mimeInfo, int32_t dwIndex) {
+    if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= mimeInfo.m_arrayAttachmentBody.size())
+        return nullptr;
+    return mimeInfo.m_arrayAttachmentBody[static_cast<size_t>(dwIndex)];
 }
 
-// Built by the part getters work.
-const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentContentType(int32_t, DWORD) {
-    return nullptr;
+// The recorded part whose number is dwIndex, or none. Entries without a
+// record are passed over with their report.
+CMimeBodyInfo* PartNumbered(const CMimeInfo& mimeInfo, int32_t dwIndex) {
+    CMimeBodyInfo* pFound = nullptr;
+    for (const auto& entry : mimeInfo.m_mapBodyPart) {
+        CMimeBodyInfo* pMimeBodyInfo = entry.second.get();
+        if (pMimeBodyInfo == nullptr) {
+            PELLORI_LOG(kMessageSource, "if (NULL != pMimeBodyInfo)");
+            PELLORI_LOG(kMessageSource, "[Error] if (NULL != pMimeBodyInfo)");
+            continue;
+        }
+        if (pFound == nullptr && pMimeBodyInfo->m_nPartIndex == dwIndex)
+            pFound = pMimeBodyInfo;
+    }
+    return pFound;
 }
 
-// Built by the part getters work.
-const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentContentSubType(int32_t, DWORD) {
-    return nullptr;
+}  // namespace
+
+const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentName(int32_t dwIndex, DWORD dwMailIndex) {
+    return Guarded("GetAttachmentName", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
+        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
+        if (pMimeInfo == nullptr)
+            return nullptr;
+        CMimeBodyInfo* pMimeBodyInfo = AttachmentAt(*pMimeInfo, dwIndex);
+        if (pMimeBodyInfo == nullptr) {
+            PELLORI_LOG(kMessageSource, "GetAttachmentName()");
+            return nullptr;
+        }
+        // The walk read the name's bytes in the ANSI code page; a name written
+        // as encoded words in another character set (Korean mail names its
+        // files in ks_c_5601-1987) reads right only in the set the words name.
+        // Done at every call; a name that converts to nothing keeps what the
+        // walk stored, or its fallback ("Unknown", the description).
+        const mime::String strRawFileName = pMimeBodyInfo->GetRawFileName();
+        if (!strRawFileName.empty()) {
+            std::u16string strConverted = ConvertEncodedWord(strRawFileName);
+            if (!strConverted.empty())
+                pMimeBodyInfo->m_strFileName = std::move(strConverted);
+        }
+        return ToHostText(pMimeBodyInfo->m_strFileName);
+    });
 }
 
-// Built by the part getters work.
-const CMimeMessage::WCHAR* CMimeMessage::GetContentsType(int32_t, DWORD) {
-    return nullptr;
+const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentContentType(int32_t dwIndex,
+                                                                  DWORD dwMailIndex) {
+    return Guarded("GetAttachmentContentType", static_cast<const WCHAR*>(nullptr),
+                   [&]() -> const WCHAR* {
+                       const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
+                       if (pMimeInfo == nullptr)
+                           return nullptr;
+                       const CMimeBodyInfo* pMimeBodyInfo = AttachmentAt(*pMimeInfo, dwIndex);
+                       if (pMimeBodyInfo == nullptr) {
+                           PELLORI_LOG(kMessageSource, "GetAttachmentContentType()");
+                           return nullptr;
+                       }
+                       return ToHostText(pMimeBodyInfo->m_strContentType);
+                   });
 }
 
-// Built by the part getters work.
-const CMimeMessage::WCHAR* CMimeMessage::GetContentsSubType(int32_t, DWORD) {
-    return nullptr;
+const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentContentSubType(int32_t dwIndex,
+                                                                     DWORD dwMailIndex) {
+    return Guarded("GetAttachmentContentSubType", static_cast<const WCHAR*>(nullptr),
+                   [&]() -> const WCHAR* {
+                       const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
+                       if (pMimeInfo == nullptr)
+                           return nullptr;
+                       const CMimeBodyInfo* pMimeBodyInfo = AttachmentAt(*pMimeInfo, dwIndex);
+                       if (pMimeBodyInfo == nullptr) {
+                           PELLORI_LOG(kMessageSource, "GetAttachmentContentSubType()");
+                           return nullptr;
+                       }
+                       return ToHostText(pMimeBodyInfo->m_strContentSubType);
+                   });
 }
 
-// Built by the part getters work.
-PELLORI_BOOL CMimeMessage::IsMessageAttachment(int32_t, DWORD) {
-    return 0;
+// The one record of a single-part message never receives a media type, and
+// the host lists a type for every part: such a part reads "UNKNOWN", which
+// stays in the record from then on.
+
+const CMimeMessage::WCHAR* CMimeMessage::GetContentsType(int32_t dwIndex, DWORD dwMailIndex) {
+    return Guarded("GetContentsType", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
+        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
+        if (pMimeInfo == nullptr)
+            return nullptr;
+        if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= pMimeInfo->m_mapBodyPart.size()) {
+            PELLORI_LOG(kMessageSource, "GetContentsType()");
+            return nullptr;
+        }
+        CMimeBodyInfo* pMimeBodyInfo = PartNumbered(*pMimeInfo, dwIndex);
+        if (pMimeBodyInfo == nullptr)
+            return nullptr;
+        if (pMimeBodyInfo->m_strContentType.empty())
+            pMimeBodyInfo->m_strContentType = u"UNKNOWN";
+        return ToHostText(pMimeBodyInfo->m_strContentType);
+    });
+}
+
+const CMimeMessage::WCHAR* CMimeMessage::GetContentsSubType(int32_t dwIndex, DWORD dwMailIndex) {
+    return Guarded("GetContentsSubType", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
+        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
+        if (pMimeInfo == nullptr)
+            return nullptr;
+        if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= pMimeInfo->m_mapBodyPart.size()) {
+            PELLORI_LOG(kMessageSource, "GetContentsSubType()");
+            return nullptr;
+        }
+        CMimeBodyInfo* pMimeBodyInfo = PartNumbered(*pMimeInfo, dwIndex);
+        if (pMimeBodyInfo == nullptr)
+            return nullptr;
+        if (pMimeBodyInfo->m_strContentSubType.empty())
+            pMimeBodyInfo->m_strContentSubType = u"UNKNOWN";
+        return ToHostText(pMimeBodyInfo->m_strContentSubType);
+    });
+}
+
+PELLORI_BOOL CMimeMessage::IsMessageAttachment(int32_t dwIndex, DWORD dwMailIndex) {
+    return Guarded("IsMessageAttachment", PELLORI_BOOL{0}, [&]() -> PELLORI_BOOL {
+        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
+        if (pMimeInfo == nullptr)
+            return 0;
+        const CMimeBodyInfo* pMimeBodyInfo = AttachmentAt(*pMimeInfo, dwIndex);
+        if (pMimeBodyInfo == nullptr)
+            return 0;
+        return HoldsNestedMessage(*pMimeBodyInfo, m_pMailMessage.get()) ? 1 : 0;
+    });
 }

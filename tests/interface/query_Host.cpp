@@ -15,14 +15,16 @@ HostString Wide(std::u16string_view text) {
 }
 
 std::optional<std::u16string> Returned(const WCHAR* text) {
-    if (text == nullptr) return std::nullopt;
+    if (text == nullptr)
+        return std::nullopt;
     std::u16string wide;
     for (const WCHAR* c = text; *c != 0; ++c) wide.push_back(static_cast<char16_t>(*c));
     return wide;
 }
 
 std::string Show(const std::optional<std::u16string>& text) {
-    if (!text) return "(null)";
+    if (!text)
+        return "(null)";
     std::string out = "\"";
     for (size_t i = 0; i < text->size(); ++i) {
         uint32_t code = (*text)[i];
@@ -54,11 +56,14 @@ std::string Show(const std::optional<std::u16string>& text) {
     return out + "\"";
 }
 
-std::string Show(const WCHAR* text) { return Show(Returned(text)); }
+std::string Show(const WCHAR* text) {
+    return Show(Returned(text));
+}
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

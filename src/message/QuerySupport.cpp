@@ -1,0 +1,73 @@
+#include "message/QuerySupport.h"
+
+#include "foundation/Text.h"
+#include "platform/Platform.h"
+
+std::u16string HeaderNameUpper(std::u16string_view strName) {
+    return foundation::AsciiUpper(strName);
+}
+
+const std::u16string* FindHeaderValue(const CMimeInfo& mimeInfo, std::u16string_view strField) {
+    // The first occurrence wins, so a repeated field yields the one the
+    // header block shows first; fields of the message's parts follow its own.
+    const std::u16string strUpper = HeaderNameUpper(strField);
+    for (const CHeaderValue& headerValue : mimeInfo.m_arrayHeaderValue)
+        if (headerValue.m_strField == strUpper)
+            return &headerValue.m_strValue;
+    return nullptr;
+}
+
+bool ContainsIso2022Jp(std::u16string_view strText) {
+    return foundation::AsciiUpper(strText).find(u"ISO-2022-JP") != std::u16string::npos;
+}
+
+bool HoldsNestedMessage(const CMimeBodyInfo& mimeBodyInfo, const mime::Message* pMailMessage) {
+    return mimeBodyInfo.m_pMessage != nullptr && mimeBodyInfo.m_pMessage != pMailMessage;
+}
+
+namespace {
+
+// True when the three bytes at `nPosition` lie inside the text and are `what`.
+bool HasAt(std::string_view strText, size_t nPosition, std::string_view what) {
+    return nPosition <= strText.size() && strText.size() - nPosition >= what.size() &&
+           strText.compare(nPosition, what.size(), what) == 0;
+}
+
+}  // namespace
+
+mime::String FilterDots(std::string_view strContent) {
+    const size_t n = strContent.size();
+    if (n <= 1)
+        return mime::String(strContent);
+    mime::String strFiltered;
+    strFiltered.reserve(n);
+    // Neighbours are read in the original text, never in the filtered one,
+    // so each pair is judged by what the sender wrote.
+    for (size_t j = 0; j + 1 < n; ++j) {
+        if (strContent[j] != '.' || strContent[j + 1] != '.') {
+            strFiltered.push_back(strContent[j]);
+            continue;
+        }
+        const bool bColonBefore = j >= 1 && strContent[j - 1] == ':';
+        const bool bColonAfter = j + 2 < n && strContent[j + 2] == ':';
+        const bool bEscapedColonQuote =
+            j >= 3 && HasAt(strContent, j - 3, "%3A") && HasAt(strContent, j + 2, "%22");
+        const bool bEscapedQuoteColon =
+            j >= 3 && HasAt(strContent, j - 3, "%22") && HasAt(strContent, j + 2, "%3A");
+        if (bColonBefore || bColonAfter || bEscapedColonQuote || bEscapedQuoteColon)
+            strFiltered.push_back('.');
+    }
+    strFiltered.push_back(strContent[n - 1]);
+    return strFiltered;
+}
+
+uint32_t WritePartFile(std::u16string_view strPath, bool bCreateNew, std::string_view strContent) {
+    platform::File file;
+    const uint32_t dwOpen = file.Open(
+        strPath, platform::Access::ReadWrite, platform::kShareNone,
+        bCreateNew ? platform::Disposition::CreateNew : platform::Disposition::CreateAlways);
+    if (dwOpen != 0)
+        return dwOpen;
+    // The file closes when `file` goes, on every path.
+    return file.WriteAll(strContent.data(), strContent.size());
+}
