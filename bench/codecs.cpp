@@ -3,6 +3,7 @@
 // encoders (their output) and for the decoders (their input) alike.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -69,12 +70,19 @@ std::string uuText(std::size_t encodedSize) {
     return uu.asciiChars();
 }
 
-// The peer of every figure: one memcpy of a buffer of the same size.
+// The peer of every figure: one memcpy of a buffer of the same size. A copy
+// whose destination lies just after its source's offset within a 4 KiB page
+// runs many times slower on this machine (4K aliasing: 2.4 GB/s instead of
+// 30 for 64 KiB), so the destination is placed half a page away from it.
 void copyOf(benchmark::State& state, const std::string& text) {
-    std::vector<char> out(text.size());
+    std::vector<char> out(text.size() + 4096);
+    const auto gap = (reinterpret_cast<std::uintptr_t>(text.data()) -
+                      reinterpret_cast<std::uintptr_t>(out.data()) + 2048) &
+                     4095;
+    char* const dst = out.data() + gap;
     for (auto _ : state) {
-        std::memcpy(out.data(), text.data(), text.size());
-        benchmark::DoNotOptimize(out.data());
+        std::memcpy(dst, text.data(), text.size());
+        benchmark::DoNotOptimize(dst);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
