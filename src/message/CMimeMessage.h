@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mime/MimeString.h"
 #include "pellori/Pellori.h"
@@ -49,6 +50,7 @@ class Mailbox;
 class MailboxList;
 class MediaType;
 class Message;
+class Node;
 class Parameter;
 class Text;
 class TransferEncodingType;
@@ -264,6 +266,10 @@ private:
     CMimeLibraryUse m_mimeLibrary;
 
     std::unique_ptr<mime::Message> m_pMailMessage;  // the tree of the outer message
+    // Nodes that edits took out of the tree (removed parts, the old contents of
+    // replaced bodies), kept until Close: the records of the parsed mail still
+    // point into them, and must never point at freed nodes.
+    std::vector<std::unique_ptr<mime::Node>> m_arrayDetachedNode;
     uint32_t m_bParsed = 0;                         // a parse finished its traversal
     uint64_t m_nContentLength = 0;                  // length of m_strContent when parsing started
     CMimeInfoMap m_mapMimeInfo;                     // message node -> its record; owns the records

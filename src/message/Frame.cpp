@@ -144,6 +144,7 @@ void CMimeMessage::Close() {
         m_strContent.clear();
         m_strWarningText.clear();
         m_pMailMessage.reset();
+        m_arrayDetachedNode.clear();
         // What belonged to the mail that is gone, so that nothing of it
         // reaches the next one.
         m_bParsed = 0;
