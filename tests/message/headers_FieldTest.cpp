@@ -6,6 +6,10 @@
 
 #include "headers_Walk.h"
 #include "message/HeaderFields.h"
+#include "mime/Body.h"
+#include "mime/BodyPart.h"
+#include "mime/Headers.h"
+#include "mime/Message.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// A mail walked for the header tests, with its records and the object's
+// A mail indexed for the header tests, with its records and the object's
 // subject state in reach.
 #pragma once
 
@@ -8,14 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "message/CMimeMessage.h"
-#include "mime/Body.h"
-#include "mime/BodyPart.h"
-#include "mime/Headers.h"
-#include "mime/MediaType.h"
-#include "mime/Message.h"
 #include "platform/Platform.h"
 #include "records/MimeInfo.h"
 
@@ -45,30 +39,27 @@ struct ReleaseMessage {
 };
 using MessagePtr = std::unique_ptr<CMimeMessage, ReleaseMessage>;
 
-// A mail parsed and walked for the header tests. Message(i) is the record of
-// the i-th message in walk order, Part(p, m) the part of message m whose part
-// index is p.
-//
-// The tree is parsed here and walked as the body walk does it: the message's
-// own header block without a part record, the header block of each leaf part
-// of a multipart body with that part's record, a nested message after its
-// part with a record of its own.
+// A mail parsed and indexed by the message object (ParseBuffer). Message(i)
+// is the record of the i-th message in walk order, Part(p, m) the part of
+// message m whose part index is p.
 class WalkedMail {
 public:
     explicit WalkedMail(std::string_view strMail) : m_pMessage(CMimeMessage::Create()) {
         EXPECT_NE(m_pMessage, nullptr);
         if (!m_pMessage)
             return;
-        m_pTree = std::make_unique<mime::Message>(mime::String(strMail));
-        m_pTree->parse();
-        WalkMessage(*m_pTree);
+        m_dwSetBuffer =
+            m_pMessage->SetBuffer(strMail.data(), static_cast<PELLORI_DWORD>(strMail.size()));
+        m_dwParse = m_pMessage->ParseBuffer();
     }
 
-    bool Parsed() const { return m_pMessage && !m_records.empty(); }
-    PELLORI_DWORD ParseResult() const { return m_records.empty() ? 1 : 0; }
+    bool Parsed() const { return m_pMessage && m_dwSetBuffer == 0 && m_dwParse == 0; }
+    PELLORI_DWORD ParseResult() const { return m_dwParse; }
 
     const CMimeInfo* Message(uint32_t dwMailIndex = 0) const {
-        return dwMailIndex < m_records.size() ? m_records[dwMailIndex].get() : nullptr;
+        if (!m_pMessage || dwMailIndex >= m_pMessage->GetMailCount())
+            return nullptr;
+        return HeadersAccess::Record(*m_pMessage, dwMailIndex);
     }
     const CMimeBodyInfo* Part(int32_t nPartIndex, uint32_t dwMailIndex = 0) const {
         const CMimeInfo* pMimeInfo = Message(dwMailIndex);
@@ -83,52 +74,9 @@ public:
     uint32_t Iso2022JpSubject() const { return HeadersAccess::Iso2022JpSubject(*m_pMessage); }
 
 private:
-    void WalkMessage(mime::Message& message) {
-        m_records.push_back(std::make_unique<CMimeInfo>());
-        CMimeInfo* pMimeInfo = m_records.back().get();
-        pMimeInfo->m_pRootHeaders = &message.headers();
-        HeadersAccess::TraverseHeaders(*m_pMessage, pMimeInfo, &message.headers(), nullptr);
-        if (!IsMultipart(message)) {
-            auto pSingle = std::make_unique<CMimeBodyInfo>();
-            pSingle->m_nPartIndex = 0;
-            pSingle->m_pBodyPart = &message;
-            pMimeInfo->m_mapBodyPart[&message] = std::move(pSingle);
-            return;
-        }
-        WalkParts(pMimeInfo, message.body());
-    }
-
-    void WalkParts(CMimeInfo* pMimeInfo, mime::Body& body) {
-        for (int i = 0; i < body.numBodyParts(); ++i) {
-            mime::BodyPart& part = body.bodyPartAt(i);
-            auto pOwned = std::make_unique<CMimeBodyInfo>();
-            CMimeBodyInfo* pPart = pOwned.get();
-            pPart->m_pBodyPart = &part;
-            pPart->m_nPartIndex = static_cast<int32_t>(pMimeInfo->m_nPartCounter++);
-            pMimeInfo->m_mapBodyPart[&part] = std::move(pOwned);
-            const mime::String strType =
-                part.headers().hasContentType() ? part.headers().contentType().type() : "text";
-            pPart->m_strContentType = std::u16string(strType.begin(), strType.end());
-            if (IsMultipart(part)) {
-                WalkParts(pMimeInfo, part.body());
-                continue;
-            }
-            HeadersAccess::TraverseHeaders(*m_pMessage, pMimeInfo, &part.headers(), pPart);
-            if (mime::Message* pNested = part.body().message()) {
-                pMimeInfo->m_bNestedMessage = 1;
-                WalkMessage(*pNested);
-            }
-        }
-    }
-
-    static bool IsMultipart(mime::Entity& entity) {
-        return entity.headers().hasContentType() &&
-               entity.headers().contentType().typeAsEnum() == mime::MediaType::MULTIPART;
-    }
-
     MessagePtr m_pMessage;
-    std::unique_ptr<mime::Message> m_pTree;
-    std::vector<std::unique_ptr<CMimeInfo>> m_records;  // destroyed before the tree
+    PELLORI_DWORD m_dwSetBuffer = 0;
+    PELLORI_DWORD m_dwParse = 0;
 };
 
 // A mail of header lines (LF or CR LF) and a short body.
