@@ -57,6 +57,12 @@ TEST(CodePage, MultiByteToWideReadsAsWindowsDoes) {
         {932, kMbErrInvalidChars, "\xA0", u"", platform::kErrorNoUnicodeTranslation},
         {936, 0, "\x81 x\xFF", u"?x\uF8F5", 0},
         {950, 0, "\xA1 x", u"?x", 0},
+        // The user-defined areas read as private-use characters.
+        {949, 0, "\xC9\xA1\xFE\xFE", u"\uE000\uE0BB", 0},
+        {936, 0, "\xAA\xA1\xA1\x40", u"\uE000\uE4C6", 0},
+        {950, 0, "\xFA\x40", u"\uE000", 0},
+        {932, 0, "\xF0\x40", u"\uE000", 0},
+        {949, 0, "\xA2\xE8", u"?", 0},  // a pair iconv takes whole and then refuses
         {1253, 0, "\xAA", u"\uF8F9", 0},
         {1255, 0, "\xE0\xE9", u"\u05D0\u05D9", 0},  // no composition of letters
         {1258, 0, "\xC3\x8C", u"\u0102\u0152", 0},

@@ -1,16 +1,12 @@
-// Code page conversion with iconv, giving the results MultiByteToWideChar and
-// WideCharToMultiByte give with flags 0 on Windows:
-// - a byte sequence the code page cannot read becomes the code page's default
-//   character ('?' for the Chinese and Korean double-byte pages, U+30FB for
-//   932, U+FFFD for UTF-8);
-// - the single-byte Windows pages read their few undefined bytes as U+00xx,
-//   except those for which Windows has a private-use character (the table
-//   of byte runs below, taken from the Windows build's results under wine);
-// - a double-byte lead byte takes the next byte with it even when the pair is
-//   no character;
-// - a character the code page lacks becomes '?' and sets usedDefault. Windows
-//   first tries a "best fit" (é to 'e' under 949); iconv has no such tables,
-//   so the stand-in writes '?' there too.
+// Code page conversion for the posix build, giving the results that
+// MultiByteToWideChar and WideCharToMultiByte give with flags 0 on Windows:
+// - reading, a byte sequence the code page cannot read becomes the code
+//   page's default character ('?' for the Chinese and Korean double-byte
+//   pages, U+30FB for 932, U+FFFD for UTF-8); ByteTables.cpp has the
+//   readings byte by byte;
+// - writing, a character the code page lacks becomes '?' and sets
+//   usedDefault. Windows first tries a "best fit" (é to 'e' under 949);
+//   iconv has no such tables, so the stand-in writes '?' there too.
 #include <iconv.h>
 
 #include <cerrno>
@@ -19,10 +15,49 @@
 
 #include "foundation/Text.h"
 #include "platform/Platform.h"
+#include "platform/posix/ByteTables.h"
 #include "platform/posix/Posix.h"
 
 namespace platform {
 
+namespace posix {
+
+namespace {
+
+// One iconv descriptor per code page and direction, kept for the thread's
+// life: opening one costs far more than most header texts take to convert.
+class IconvCache {
+public:
+    ~IconvCache() {
+        for (auto& entry : m_open) iconv_close(entry.second);
+    }
+    iconv_t Get(const char* to, const char* from) {
+        const auto key = std::make_pair(std::string(to), std::string(from));
+        auto it = m_open.find(key);
+        if (it == m_open.end()) {
+            iconv_t cd = iconv_open(to, from);
+            if (cd == reinterpret_cast<iconv_t>(-1))
+                return cd;
+            it = m_open.emplace(key, cd).first;
+        }
+        iconv(it->second, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        return it->second;
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, iconv_t> m_open;
+};
+
+}  // namespace
+
+iconv_t CachedIconv(const char* to, const char* from) {
+    thread_local IconvCache cache;
+    return cache.Get(to, from);
+}
+
+}  // namespace posix
+
+using posix::CachedIconv;
 using posix::Fail;
 
 namespace {
@@ -77,35 +112,6 @@ const CodePageInfo* FindCodePage(uint32_t number) {
     return nullptr;
 }
 
-// One iconv descriptor per code page and direction, kept for the thread's
-// life: opening one costs far more than most header texts take to convert.
-class IconvCache {
-public:
-    ~IconvCache() {
-        for (auto& entry : m_open) iconv_close(entry.second);
-    }
-    iconv_t Get(const char* to, const char* from) {
-        const auto key = std::make_pair(std::string(to), std::string(from));
-        auto it = m_open.find(key);
-        if (it == m_open.end()) {
-            iconv_t cd = iconv_open(to, from);
-            if (cd == reinterpret_cast<iconv_t>(-1))
-                return cd;
-            it = m_open.emplace(key, cd).first;
-        }
-        iconv(it->second, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-        return it->second;
-    }
-
-private:
-    std::map<std::pair<std::string, std::string>, iconv_t> m_open;
-};
-
-iconv_t CachedIconv(const char* to, const char* from) {
-    thread_local IconvCache cache;
-    return cache.Get(to, from);
-}
-
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
 const CodePageInfo* Resolve(uint32_t codePage) {
@@ -147,212 +153,6 @@ uint32_t CodePageOfLocale(std::string_view name) {
     return 1252;
 }
 
-void AppendLittleEndian(std::u16string* out, const char* bytes, size_t count) {
-    for (size_t i = 0; i + 1 < count; i += 2)
-        out->push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-}
-
-// Bytes that Windows reads otherwise than iconv: the private-use characters
-// it gives bytes a code page leaves undefined, and a few bytes whose
-// meaning changed between editions of a standard.
-struct ByteRun {
-    uint32_t codePage;
-    unsigned char first;
-    unsigned char last;
-    char16_t ch;  // what `first` reads as; the next bytes read as the next characters
-};
-
-constexpr ByteRun kByteRuns[] = {
-    {874, 0xDB, 0xDE, 0xF8C1},   {874, 0xFC, 0xFF, 0xF8C5},   {932, 0x80, 0x80, 0x0080},
-    {932, 0xA0, 0xA0, 0xF8F0},   {932, 0xFD, 0xFF, 0xF8F1},   {936, 0xFF, 0xFF, 0xF8F5},
-    {949, 0x80, 0x80, 0x0080},   {949, 0xFF, 0xFF, 0xF8F7},   {950, 0xFF, 0xFF, 0xF8F8},
-    {1253, 0xAA, 0xAA, 0xF8F9},  {1253, 0xD2, 0xD2, 0xF8FA},  {1253, 0xFF, 0xFF, 0xF8FB},
-    {1255, 0xCA, 0xCA, 0x05BA},  {1255, 0xD9, 0xDF, 0xF88D},  {1255, 0xFB, 0xFC, 0xF894},
-    {1255, 0xFF, 0xFF, 0xF896},  {1257, 0xA1, 0xA1, 0xF8FC},  {1257, 0xA5, 0xA5, 0xF8FD},
-    {20932, 0x8F, 0x8F, 0x008F}, {20932, 0xA0, 0xA0, 0xF8F0}, {20932, 0xFF, 0xFF, 0xF8F3},
-    {21866, 0xAE, 0xAE, 0x045E}, {21866, 0xBE, 0xBE, 0x040E}, {28593, 0xA5, 0xA5, 0xF7F5},
-    {28593, 0xAE, 0xAE, 0xF7F6}, {28593, 0xBE, 0xBE, 0xF7F7}, {28593, 0xC3, 0xC3, 0xF7F8},
-    {28593, 0xD0, 0xD0, 0xF7F9}, {28593, 0xE3, 0xE3, 0xF7FA}, {28593, 0xF0, 0xF0, 0xF7FB},
-    {28596, 0xA1, 0xA3, 0xF7C8}, {28596, 0xA5, 0xAB, 0xF7CB}, {28596, 0xAE, 0xBA, 0xF7D2},
-    {28596, 0xBC, 0xBE, 0xF7DF}, {28596, 0xC0, 0xC0, 0xF7E2}, {28596, 0xDB, 0xDF, 0xF7E3},
-    {28596, 0xF3, 0xFF, 0xF7E8}, {28597, 0xA1, 0xA1, 0x02BD}, {28597, 0xA2, 0xA2, 0x02BC},
-    {28597, 0xA4, 0xA5, 0xF7C2}, {28597, 0xAA, 0xAA, 0xF7C4}, {28597, 0xAE, 0xAE, 0xF7C5},
-    {28597, 0xD2, 0xD2, 0xF7C6}, {28597, 0xFF, 0xFF, 0xF7C7}, {28598, 0xA1, 0xA1, 0xF79C},
-    {28598, 0xAF, 0xAF, 0x203E}, {28598, 0xBF, 0xDE, 0xF79D}, {28598, 0xFB, 0xFF, 0xF7BD},
-};
-
-// The character Windows reads for the byte where it differs from iconv, or 0.
-char16_t ByteException(uint32_t codePage, unsigned char byte) {
-    for (const ByteRun& run : kByteRuns)
-        if (run.codePage == codePage && byte >= run.first && byte <= run.last)
-            return static_cast<char16_t>(run.ch + (byte - run.first));
-    return 0;
-}
-
-// Windows refuses these under kMbErrInvalidChars: they stand for no character.
-bool IsPrivateUse(char16_t c) {
-    return c >= 0xE000 && c <= 0xF8FF;
-}
-
-// The lead bytes of the double-byte pages: a lead byte takes the next byte
-// with it, also when the pair means nothing (then both become one default
-// character, as on Windows).
-bool IsLeadByte(uint32_t codePage, unsigned char c) {
-    switch (codePage) {
-        case 932:
-            return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        case 20932:
-            return c == 0x8E || (c >= 0xA1 && c <= 0xFE);
-        default:
-            return c >= 0x81 && c <= 0xFE;
-    }
-}
-
-struct SingleByteTable {
-    char16_t chars[256];
-};
-
-// The whole page read once through iconv; bytes iconv cannot read become
-// U+00xx, as the Windows tables have them, unless an exception says more.
-const SingleByteTable* SingleByteTableOf(const CodePageInfo& info) {
-    thread_local std::map<uint32_t, SingleByteTable> tables;
-    auto it = tables.find(info.number);
-    if (it != tables.end())
-        return &it->second;
-    iconv_t cd = CachedIconv("UTF-16LE", info.iconvName);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return nullptr;
-    SingleByteTable table{};
-    for (int b = 0; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        char* inPointer = &in;
-        size_t inLeft = 1;
-        char outBytes[8];
-        char* outPointer = outBytes;
-        size_t outLeft = sizeof outBytes;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        size_t rc = iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft);
-        // Pages with combining marks (1255, 1258) hold a base letter back
-        // until they see what follows; the flush lets it out.
-        if (rc != static_cast<size_t>(-1))
-            rc = iconv(cd, nullptr, nullptr, &outPointer, &outLeft);
-        if (rc != static_cast<size_t>(-1) && sizeof outBytes - outLeft == 2) {
-            table.chars[b] = static_cast<char16_t>(static_cast<unsigned char>(outBytes[0]) |
-                                                   (static_cast<unsigned char>(outBytes[1]) << 8));
-        } else if (info.number == 20127) {
-            table.chars[b] = static_cast<char16_t>(b & 0x7F);  // US-ASCII drops the top bit
-        } else {
-            table.chars[b] = static_cast<char16_t>(b);
-        }
-        if (const char16_t ch = ByteException(info.number, static_cast<unsigned char>(b)))
-            table.chars[b] = ch;
-    }
-    return &tables.emplace(info.number, table).first->second;
-}
-
-// UTF-8 as Windows reads it with flags 0: a sequence is taken byte by byte,
-// and the bytes taken when it turns out wrong (a missing continuation byte,
-// an overlong form, a surrogate, a value beyond U+10FFFF) become one U+FFFD.
-// A sequence cut off by the end of the text is one U+FFFD.
-uint32_t DecodeUtf8(std::string_view bytes, bool strict, std::u16string* out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    out->reserve(n);
-    size_t i = 0;
-    const auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-    while (i < n) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            out->push_back(lead);
-            ++i;
-            continue;
-        }
-        const size_t length = (lead >= 0xC2 && lead <= 0xDF)   ? 1
-                              : (lead >= 0xE0 && lead <= 0xEF) ? 2
-                              : (lead >= 0xF0 && lead <= 0xF4) ? 3
-                                                               : 0;
-        size_t taken = 1;
-        bool valid = false;
-        char32_t value = lead & (length == 1 ? 0x1F : length == 2 ? 0x0F : 0x07);
-        if (length > 0 && i + length >= n) {
-            // Cut off by the end: one U+FFFD for what is left, when it is all
-            // continuation bytes (Windows takes the rest even when it is not;
-            // here a character after a broken lead byte is kept).
-            bool allContinuation = true;
-            for (size_t k = i + 1; k < n; ++k)
-                allContinuation = allContinuation && isContinuation(p[k]);
-            if (allContinuation)
-                taken = n - i;
-        }
-        if (length > 0 && taken == 1) {
-            for (size_t k = 1; k <= length; ++k) {
-                if (i + k >= n || !isContinuation(p[i + k]))
-                    break;
-                value = (value << 6) | (p[i + k] & 0x3F);
-                taken = k + 1;
-                if (k == 1 && length == 3 && (value < 0x10 || value >= 0x110))
-                    break;
-                if (k == 1 && length == 2 && (value < 0x20 || (value >= 0x360 && value < 0x380)))
-                    break;
-                if (k == length)
-                    valid = true;
-            }
-        }
-        if (!valid) {
-            if (strict)
-                return kErrorNoUnicodeTranslation;
-            out->push_back(0xFFFD);
-        } else if (value < 0x10000) {
-            out->push_back(static_cast<char16_t>(value));
-        } else {
-            value -= 0x10000;
-            out->push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-            out->push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-        }
-        i += taken;
-    }
-    return kErrorSuccess;
-}
-
-// The double-byte pages through iconv, with Windows' reading of what iconv
-// cannot read.
-uint32_t DecodeMultiByte(const CodePageInfo& info, std::string_view bytes, bool strict,
-                         std::u16string* out) {
-    iconv_t cd = CachedIconv("UTF-16LE", info.iconvName);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return kErrorInvalidParameter;
-    out->reserve(bytes.size());
-    char chunk[4096];
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* put = chunk;
-        size_t putLeft = sizeof chunk;
-        const size_t rc = iconv(cd, &in, &inLeft, &put, &putLeft);
-        const int error = rc == static_cast<size_t>(-1) ? errno : 0;
-        AppendLittleEndian(out, chunk, sizeof chunk - putLeft);
-        if (error == 0 || error == E2BIG)
-            continue;
-        const auto byte = static_cast<unsigned char>(*in);
-        size_t skip = 1;
-        char16_t ch = info.defaultChar;
-        bool invalid = true;
-        if (const char16_t exception = ByteException(info.number, byte)) {
-            ch = exception;
-            invalid = IsPrivateUse(ch);
-        } else if (IsLeadByte(info.number, byte) && inLeft >= 2) {
-            skip = 2;
-        }
-        if (strict && invalid)
-            return kErrorNoUnicodeTranslation;
-        out->push_back(ch);
-        in += skip;
-        inLeft -= skip;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    return kErrorSuccess;
-}
 }  // namespace
 
 uint32_t AnsiCodePage() {
@@ -398,20 +198,12 @@ uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view byt
     std::u16string result;
     uint32_t code = kErrorSuccess;
     if (info->number == kCpUtf8) {
-        code = DecodeUtf8(bytes, strict, &result);
+        code = posix::DecodeUtf8(bytes, strict, &result);
     } else if (info->singleByte) {
-        const SingleByteTable* table = SingleByteTableOf(*info);
-        if (!table)
-            return Fail(kErrorInvalidParameter);
-        result.reserve(bytes.size());
-        for (unsigned char c : bytes) {
-            const char16_t ch = table->chars[c];
-            if (strict && IsPrivateUse(ch) && c >= 0x80)
-                return Fail(kErrorNoUnicodeTranslation);
-            result.push_back(ch);
-        }
+        code = posix::DecodeSingleByte(info->number, info->iconvName, bytes, strict, &result);
     } else {
-        code = DecodeMultiByte(*info, bytes, strict, &result);
+        code = posix::DecodeDoubleByte(info->number, info->iconvName, info->defaultChar, bytes,
+                                       strict, &result);
     }
     if (code != kErrorSuccess)
         return Fail(code);
