@@ -65,12 +65,12 @@ public:
     void onRepair(mime::RepairKind kind, size_t offset) override {
         if (++m_nRepairs > kMaxLines)
             return;
-        PELLORI_LOG(kMessageSource, "[Info] CMimeMessage::ParseMail repair [%s] at [%llu]",
+        PELLORI_LOG(kMessageSource, "[Info] CMimeMessage::ParseAndIndex repair [%s] at [%llu]",
                     mime::RepairKindName(kind), static_cast<unsigned long long>(offset));
     }
     ~CRepairLog() override {
         if (m_nRepairs > kMaxLines)
-            PELLORI_LOG(kMessageSource, "[Info] CMimeMessage::ParseMail [%llu] more repairs",
+            PELLORI_LOG(kMessageSource, "[Info] CMimeMessage::ParseAndIndex [%llu] more repairs",
                         static_cast<unsigned long long>(m_nRepairs - kMaxLines));
     }
 
