@@ -70,6 +70,9 @@ void MailboxList::parse() {
     m_mailboxes.clear();
     std::string_view text = getString();
     for (const parse::AddressItem& item : parse::SplitAddressList(text, true)) {
+        if (!takeBudget(parse::kItemCost)) {
+            break;
+        }
         size_t begin = item.begin;
         size_t end = item.end;
         if (item.group) {
@@ -134,6 +137,9 @@ void AddressList::parse() {
     m_addresses.clear();
     std::string_view text = getString();
     for (const parse::AddressItem& item : parse::SplitAddressList(text, true)) {
+        if (!takeBudget(parse::kItemCost)) {
+            break;
+        }
         if (item.group) {
             auto g = std::make_unique<Group>();
             parse::ParseChild(*g, this, slice(item.begin, item.end - item.begin));

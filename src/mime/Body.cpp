@@ -201,6 +201,9 @@ void Body::parse() {
             report(RepairKind::MessageDepthLimit, 0);
             return;
         }
+        if (!takeBudget(parse::kEntityCost)) {
+            return;
+        }
         m_message = std::make_unique<Message>();
         parse::ParseChild(*m_message, this, slice(0, text.size()));
     }
@@ -241,7 +244,8 @@ void Body::split(const MediaType& type) {
         }
         size_t begin = d[k].lineEnd;
         size_t end = text.size();
-        if (k + 1 < d.size()) {
+        bool last = !takeBudget(parse::kEntityCost);
+        if (k + 1 < d.size() && !last) {
             // The line end before a delimiter belongs to the delimiter.
             end = d[k + 1].lineBegin;
             if (end > begin && text[end - 1] == '\n') {
@@ -254,6 +258,10 @@ void Body::split(const MediaType& type) {
         auto part = std::make_unique<BodyPart>();
         parse::ParseChild(*part, this, slice(begin, end - begin));
         m_parts.push_back(std::move(part));
+        if (last) {
+            // The budget is spent: this part holds the rest of the body.
+            return;
+        }
     }
     if (closed) {
         m_epilogue = slice(d.back().lineEnd, text.size() - d.back().lineEnd);

@@ -165,6 +165,9 @@ void Headers::parse() {
         while (fieldEnd < text.size() && parse::IsWsp(text[fieldEnd])) {
             fieldEnd = parse::LineEnd(text, fieldEnd);
         }
+        if (!takeBudget(parse::kFieldCost)) {
+            fieldEnd = text.size();  // the rest of the block in one field
+        }
         auto field = std::make_unique<Field>();
         parse::ParseChild(*field, this, slice(pos, fieldEnd - pos));
         m_fields.push_back(std::move(field));

@@ -27,4 +27,12 @@ Message::Message(std::shared_ptr<const String> content, Node* parent) {
 
 Message::~Message() = default;
 
+void Message::parse() {
+    if (parent() == nullptr) {
+        m_budget = kBudgetFloor + kBudgetPerByte * getString().size();
+        m_budgetSet = true;
+    }
+    Entity::parse();
+}
+
 }  // namespace mime

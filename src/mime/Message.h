@@ -35,8 +35,21 @@ public:
     void setRepairSink(RepairSink* sink) { m_sink = sink; }
     RepairSink* sink() const { return m_sink; }
 
+    // Parses; a top message first sets the tree's memory budget (below).
+    void parse() override;
+
+    // The memory the parse of a top message may give its nodes: a small
+    // multiple of the mail's size with a floor, so that no mail (however
+    // many tiny parts, fields or words it has) makes a tree much larger
+    // than itself. Past it, what is left of a body, header block or field
+    // stays in one node (reported as NodeBudget); no byte is dropped.
+    static constexpr size_t kBudgetPerByte = 8;
+    static constexpr size_t kBudgetFloor = size_t{8} << 20;
+
 private:
     RepairSink* m_sink = nullptr;
+    size_t m_budget = 0;
+    bool m_budgetSet = false;
     friend class Node;
 };
 

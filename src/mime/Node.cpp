@@ -82,6 +82,26 @@ RepairSink* Node::repairSink() const {
     return nullptr;
 }
 
+bool Node::takeBudget(size_t cost) const {
+    const Node* top = this;
+    while (top->m_parent != nullptr) {
+        top = top->m_parent;
+    }
+    Message* message = const_cast<Message*>(node_cast<Message>(top));
+    if (!message || !message->m_budgetSet) {
+        return true;
+    }
+    if (message->m_budget < cost) {
+        if (message->m_budget != 0) {
+            message->m_budget = 0;
+            report(RepairKind::NodeBudget, 0);
+        }
+        return false;
+    }
+    message->m_budget -= cost;
+    return true;
+}
+
 void Node::report(RepairKind kind, size_t position) const {
     if (RepairSink* sink = repairSink()) {
         sink->onRepair(kind, m_text.begin + position);

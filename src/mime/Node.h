@@ -139,6 +139,10 @@ protected:
 
     // Reports a repair at a position of this node's text.
     void report(RepairKind kind, size_t position) const;
+    // Takes `cost` bytes from the memory budget of the tree's top message;
+    // false (reported once) when the budget is spent. Always true outside
+    // a parsed tree.
+    bool takeBudget(size_t cost) const;
 
 private:
     TextSlice m_text;

@@ -265,6 +265,9 @@ void ParameterizedFieldBody::parseParameters(size_t from) {
         if (item.empty()) {
             continue;
         }
+        if (!takeBudget(parse::kItemCost)) {
+            break;
+        }
         auto p = std::make_unique<Parameter>();
         parse::ParseChild(*p, this, slice(begin, item.size()));
         if (p->attribute().empty()) {

@@ -22,9 +22,17 @@ struct NodeAccess {
     static void report(const Node& node, RepairKind kind, size_t position) {
         node.report(kind, position);
     }
+    static bool takeBudget(const Node& node, size_t cost) { return node.takeBudget(cost); }
 };
 
 namespace parse {
+
+// What a node of each kind costs the budget (its objects and their share of
+// the containers, rounded up).
+inline constexpr size_t kEntityCost = 1024;
+inline constexpr size_t kFieldCost = 384;
+inline constexpr size_t kWordCost = 384;
+inline constexpr size_t kItemCost = 320;   // a parameter, an address
 
 inline bool IsWsp(char c) { return c == ' ' || c == '\t'; }
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

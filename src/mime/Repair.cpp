@@ -30,6 +30,7 @@ const char* RepairKindName(RepairKind kind) {
         case RepairKind::DateUnparseable: return "DateUnparseable";
         case RepairKind::Base64Junk: return "Base64Junk";
         case RepairKind::EncodedWordMalformed: return "EncodedWordMalformed";
+        case RepairKind::NodeBudget: return "NodeBudget";
     }
     return "Unknown";
 }

@@ -39,6 +39,7 @@ enum class RepairKind : int {
     DateUnparseable,            // a date that gives no time
     Base64Junk,                 // characters outside the base64 alphabet
     EncodedWordMalformed,       // text that looks like an encoded word but is none
+    NodeBudget,                 // the tree's memory budget is spent; the rest stays whole
 };
 
 // Short name of a kind, for logs ("BoundaryGuessed").

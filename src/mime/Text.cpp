@@ -91,6 +91,9 @@ void Text::parse() {
     Closers closers{text, 0, false, parse::NextFinder(text, '\n')};
     size_t pos = text.find("=?");
     while (pos != std::string_view::npos) {
+        if (!takeBudget(2 * parse::kWordCost)) {
+            break;  // the rest of the text is one plain run
+        }
         size_t end = EncodedWordEnd(text, pos, closers);
         if (end == std::string_view::npos) {
             pos = text.find("=?", pos + 1);

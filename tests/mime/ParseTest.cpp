@@ -235,3 +235,28 @@ TEST(BoundsTest, MultipartDepthLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mail of very many tiny parts: the tree stays within its memory budget,
+// the last part holds the rest of the body, and no byte is lost.
+TEST(BoundsTest, NodeBudgetKeepsTheRestWhole) {
+    std::string mail = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+    const int kParts = 60000;
+    for (int i = 0; i < kParts; ++i) {
+        mail += "--b\r\n\r\nx\r\n";
+    }
+    mail += "--b--\r\n";
+    mimetest::RecordingSink sink;
+    auto message = Parse(mail, &sink);
+    int parts = message->body().numBodyParts();
+    EXPECT_LT(parts, kParts);
+    EXPECT_GT(parts, 1000);
+    EXPECT_TRUE(sink.has(RepairKind::NodeBudget)) << sink.names().substr(0, 200);
+    std::string_view last = message->body().bodyPartAt(parts - 1).getString();
+    EXPECT_EQ(last.substr(last.size() - 7), "--b--\r\n");
+    message->assemble();
+    EXPECT_EQ(message->getString(), mail);
+}
+
+}  // namespace
