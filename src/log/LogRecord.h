@@ -11,13 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "pellori/PelloriLog.h"
+
 namespace debuglog {
 
-// The key constants. Every writer and every reader of log files uses these
-// three; changing one makes all existing log files unreadable.
-inline constexpr uint16_t kScrambleInitialKey = 0xC35A;
-inline constexpr uint16_t kScrambleMultiplier = 0x6D2D;
-inline constexpr uint16_t kScrambleAddend = 0x3A91;
+// The key constants live with the public reader, so that the writer here and
+// every reader outside the library share one set.
+using pellori_log::kScrambleAddend;
+using pellori_log::kScrambleInitialKey;
+using pellori_log::kScrambleMultiplier;
 
 // The longest text of one record: the line buffer of 4096 bytes less its terminator.
 inline constexpr uint32_t kMaxRecordText = 4095;
@@ -31,17 +33,8 @@ void UnscrambleLogRecord(const uint8_t* stored, size_t size, uint8_t* out);
 // One whole record (length field and scrambled text) of the given line bytes.
 std::string EncodeLogRecord(std::string_view line);
 
-// What a log file holds.
-struct LogFileLines {
-    std::vector<std::string> lines;  // each record's text, unscrambled: ANSI bytes with CR LF
-    // False when the bytes end inside a record, or a record's length is 0 or
-    // larger than what follows; `lines` then holds the records before it and
-    // `goodBytes` says where the damage starts.
-    bool complete = true;
-    size_t goodBytes = 0;
-};
-
-// Reads every record of a log file's bytes. Never reads past `bytes`.
-LogFileLines ReadLogRecords(std::string_view bytes);
+// What a log file holds, and the reader (the public one).
+using pellori_log::LogFileLines;
+using pellori_log::ReadLogRecords;
 
 }  // namespace debuglog

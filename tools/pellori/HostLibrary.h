@@ -17,6 +17,9 @@ PELLORI_CREATE_MIME_MESSAGE LoadPellori(std::string* error);
 // The command line as UTF-16 words (the tool's own name first).
 std::vector<std::u16string> WideArguments(int argc, char** argv);
 
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::u16string& path, std::string* bytes);
+
 // Writes UTF-8 text to standard output.
 void WriteOut(const std::string& text);
 

@@ -3,6 +3,7 @@
 //
 //   pellori dump <mail>   the messages of a mail file: counts, addresses,
 //                         subject, date, parts, text bodies and attachments
+//   pellori log <file>    the lines of a debug log file, unscrambled
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "HostLibrary.h"
 #include "pellori/Pellori.h"
+#include "pellori/PelloriLog.h"
 
 namespace {
 
@@ -163,8 +165,27 @@ int Dump(PELLORI_CREATE_MIME_MESSAGE create, const std::u16string& path) {
     return 0;
 }
 
+// The lines of a log file as they were written (ANSI bytes, CR LF each).
+int ShowLog(const std::u16string& path) {
+    std::string bytes;
+    if (!tool::ReadWholeFile(path, &bytes)) {
+        std::fprintf(stderr, "pellori: cannot read %s\n", Utf8(path).c_str());
+        return 1;
+    }
+    const pellori_log::LogFileLines log = pellori_log::ReadLogRecords(bytes);
+    std::string out;
+    for (const std::string& line : log.lines) out += line;
+    tool::WriteOut(out);
+    if (!log.complete) {
+        std::fprintf(stderr, "pellori: %s is damaged from byte %zu on\n", Utf8(path).c_str(),
+                     log.goodBytes);
+        return 1;
+    }
+    return 0;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: pellori dump <mail>\n");
+    std::fprintf(stderr, "usage: pellori dump <mail>\n       pellori log <log file>\n");
     return 2;
 }
 
@@ -172,7 +193,11 @@ int Usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::u16string> args = tool::WideArguments(argc, argv);
-    if (args.size() != 3 || args[1] != u"dump")
+    if (args.size() != 3)
+        return Usage();
+    if (args[1] == u"log")
+        return ShowLog(args[2]);
+    if (args[1] != u"dump")
         return Usage();
     std::string error;
     PELLORI_CREATE_MIME_MESSAGE create = tool::LoadPellori(&error);

@@ -1,4 +1,5 @@
-// LoadLibrary of Pellori.dll, which Windows finds in the tool's own folder.
+// LoadLibrary of Pellori.dll by its full path in the tool's own folder: never
+// through the search path, which a planted DLL in the current folder could win.
 #include "HostLibrary.h"
 
 #include <windows.h>
@@ -10,8 +11,23 @@
 
 namespace tool {
 
+namespace {
+
+std::wstring OwnFolder() {
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size())
+        return L".";
+    path.resize(n);
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+}
+
+}  // namespace
+
 PELLORI_CREATE_MIME_MESSAGE LoadPellori(std::string* error) {
-    HMODULE module = LoadLibraryW(L"Pellori.dll");
+    const std::wstring path = OwnFolder() + L"\\Pellori.dll";
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
         *error = "LoadLibrary error " + std::to_string(GetLastError());
         return nullptr;
@@ -38,6 +54,19 @@ std::vector<std::u16string> WideArguments(int, char**) {
     }
     LocalFree(list);
     return words;
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string* bytes) {
+    std::wstring wide(path.begin(), path.end());
+    FILE* file = _wfopen(wide.c_str(), L"rb");
+    if (file == nullptr)
+        return false;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
 }
 
 void WriteOut(const std::string& text) {
