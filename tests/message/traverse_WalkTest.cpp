@@ -64,6 +64,33 @@ TEST_P(WalkTable, IndexesTheMailAsWalkedDepthFirst) {
     ExpectRecordsPointIntoTheTree(*obj);
 }
 
+// What the host reads through the table agrees with the index.
+TEST_P(WalkTable, CountsThroughTheTableAgreeWithTheIndex) {
+    const WalkCase& c = GetParam();
+    auto obj = NewObject();
+    ASSERT_EQ(OpenPath(*obj, testsupport::FixturePath(c.fixture)), 0u) << c.fixture;
+    IMimeMessage& table = *obj;
+    const uint32_t mails = table.GetMailCount();
+    EXPECT_EQ(mails, TraverseAccess::Messages(*obj).size()) << c.fixture;
+    for (uint32_t i = 0; i < mails; ++i) {
+        const CMimeInfo* record = TraverseAccess::Record(*obj, i);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(table.GetAttachmentCount(i), record->m_arrayAttachmentBody.size())
+            << c.fixture << " mail " << i;
+        EXPECT_EQ(table.GetBodyCount(i), record->m_arrayNormalBody.size())
+            << c.fixture << " mail " << i;
+        EXPECT_EQ(table.GetContentsCount(i), record->m_mapBodyPart.size())
+            << c.fixture << " mail " << i;
+        // Only an attachment that holds a forwarded mail is a message attachment.
+        for (uint32_t a = 0; a < record->m_arrayAttachmentBody.size(); ++a) {
+            const bool forwarded = record->m_arrayAttachmentBody[a]->m_pBodyPart->body().message();
+            EXPECT_EQ(table.IsMessageAttachment(static_cast<int32_t>(a), i), forwarded ? 1u : 0u)
+                << c.fixture << " mail " << i << " attachment " << a;
+        }
+    }
+    EXPECT_EQ(table.GetAttachmentCount(mails), 0u);
+}
+
 // Type/subtype are empty for the record of a single-part message: its header
 // block is walked with the message, not for the record.
 const WalkCase kWalkCases[] = {
@@ -118,6 +145,15 @@ const WalkCase kWalkCases[] = {
      "mail 2\n"
      "  0 [0] / N0 msg=-\n"
      "mail 3\n"
+     "  0 [0] / N0 msg=-\n"},
+    // A plain file recorded first is no forwarded mail; a forwarded mail
+    // with a disposition is an attachment that points at its message.
+    {"traverse-first-attachment.eml",
+     "mail 0\n"
+     "  0 [0] application/octet-stream A0 msg=-\n"
+     "  1 [1] message/rfc822 A1 msg=1\n"
+     "  2 [2] text/plain - msg=-\n"
+     "mail 1\n"
      "  0 [0] / N0 msg=-\n"},
     {"traverse-single-rfc822.eml",
      "mail 0\n"
