@@ -109,6 +109,10 @@ public:
     uint32_t m_bNestedMessage = 0;            // the walk met a message/rfc822 part in this message
     uint32_t m_nPartCounter = 0;              // m_nPartIndex of the next part recorded
     std::vector<CHeaderValue> m_arrayHeaderValue;
+    // Parts an edit took out of this message's tree while records still
+    // point into them: kept until the records go, so that no record ever
+    // points at a freed node.
+    std::vector<std::shared_ptr<mime::Entity>> m_arrayDetachedPart;
 
     // Destroys every part record (map order) and empties the map; an entry
     // without a record is reported and the clean-up goes on. The arrays of
