@@ -141,4 +141,25 @@ TEST(HeadersContent, DuplicateTransferEncodingFollowsTheLibrarysChoice) {
     }
 }
 
+// The same for two Content-Type fields: the charset comes from the one whose
+// media type the part is read by.
+TEST(HeadersContent, DuplicateContentTypeFollowsTheLibrarysChoice) {
+    const std::string strMail =
+        "Content-Type: multipart/mixed; boundary=z\r\n\r\n"
+        "--z\r\nContent-Type: text/plain; charset=us-ascii\r\n"
+        "Content-Type: text/html; charset=iso-2022-jp\r\n\r\nx\r\n--z--\r\n";
+    WalkedMail mail(strMail);
+    ASSERT_TRUE(mail.Parsed());
+    const CMimeBodyInfo* pPart = mail.Part(0);
+    ASSERT_NE(pPart, nullptr);
+    ASSERT_NE(pPart->m_pBodyPart, nullptr);
+    const mime::Field* pChosen = pPart->m_pBodyPart->headers().chosenContentType();
+    ASSERT_NE(pChosen, nullptr);
+    const bool bHtml = pChosen->fieldBody().getString().find("html") != std::string_view::npos;
+    EXPECT_EQ(pPart->m_strCharset, bHtml ? u"CHARSET=ISO-2022-JP" : u"CHARSET=US-ASCII")
+        << Show(pPart->m_strCharset);
+    EXPECT_EQ(pPart->m_strContentSubType, bHtml ? u"html" : u"plain")
+        << Show(pPart->m_strContentSubType);
+}
+
 }  // namespace
