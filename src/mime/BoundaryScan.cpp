@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include "mime/Body.h"
+#include "mime/BodyPart.h"
 #include "mime/EncodedWord.h"
 #include "mime/MediaType.h"
 #include "mime/Parameter.h"
@@ -170,6 +172,22 @@ bool IsCleanBoundary(std::string_view boundary) {
         }
     }
     return true;
+}
+
+bool BoundaryOccursIn(const Body& body, std::string_view boundary) {
+    String dash = "--" + String(boundary);
+    if (body.preamble().find(dash) != std::string_view::npos ||
+        body.epilogue().find(dash) != std::string_view::npos) {
+        return true;
+    }
+    for (int i = 0; i < body.numBodyParts(); ++i) {
+        String text;
+        body.bodyPartAt(i).writeTo(text);
+        if (text.find(dash) != String::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 size_t CountParts(const std::vector<Delimiter>& delimiters) {

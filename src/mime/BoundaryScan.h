@@ -9,6 +9,7 @@
 
 namespace mime {
 
+class Body;
 class MediaType;
 class Node;
 
@@ -30,6 +31,9 @@ std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view bo
 // True for a boundary of RFC 2046 characters (one that every reader takes
 // as written).
 bool IsCleanBoundary(std::string_view boundary);
+// True when "--" boundary occurs anywhere in the body's preamble, epilogue
+// or parts (as they would be written), so that it cannot delimit them.
+bool BoundaryOccursIn(const Body& body, std::string_view boundary);
 // The number of opening delimiter lines (the parts they would make).
 size_t CountParts(const std::vector<Delimiter>& delimiters);
 

@@ -96,12 +96,30 @@ bool Conflicts(std::string_view inner, std::string_view outer) {
     return true;
 }
 
-// True when the body's boundary would split one of the bodies that hold it.
+// True when the body's boundary would split one of the bodies that hold it:
+// by the boundary they were split with, or by any boundary one of their
+// Content-Type fields names (a reader may take another of them).
 bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
     for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
-        if (const Body* outer = node_cast<Body>(n)) {
+        if (const Body* outer = node_cast<Body>(n); outer && n != &body) {
             if (Conflicts(boundary, outer->boundary())) {
                 return true;
+            }
+        }
+        const Entity* entity = node_cast<Entity>(n);
+        if (!entity || &entity->body() == &body) {
+            continue;
+        }
+        const Headers& headers = entity->headers();
+        for (int i = 0; i < headers.numFields(); ++i) {
+            const auto* type = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
+            if (!type || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+                continue;
+            }
+            for (const String& value : type->parameterValues("boundary")) {
+                if (Conflicts(boundary, value) || Conflicts(boundary, parse::Trim(value))) {
+                    return true;
+                }
             }
         }
     }
@@ -230,8 +248,11 @@ void Entity::reconcileBoundary() {
     // A boundary that readers might normalise (quotes, odd bytes), or one
     // whose lines would also split an enclosing body (a nested part with its
     // parent's boundary), is never written for a rebuilt body.
+    // Nor one whose delimiter occurs inside the parts (a part that ran to the
+    // end of its body, a part added by hand).
     auto usable = [&](const String& b) {
-        return parse::IsCleanBoundary(b) && !ConflictsWithAncestors(body, b);
+        return parse::IsCleanBoundary(b) && !ConflictsWithAncestors(body, b) &&
+               !parse::BoundaryOccursIn(body, b);
     };
     if (type.isModified() && usable(written)) {
         // The user set the type or boundary: the parts follow it.

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "mime/Body.h"
+#include "mime/BoundaryScan.h"
 #include "mime/BodyPart.h"
 #include "mime/Entity.h"
 #include "mime/Field.h"
@@ -43,22 +44,6 @@ String Hex(unsigned long long v, int digits) {
         v >>= 4;
     }
     return out;
-}
-
-bool OccursIn(const Body& body, const String& dash) {
-    std::string_view pre = body.preamble();
-    std::string_view epi = body.epilogue();
-    if (pre.find(dash) != std::string_view::npos || epi.find(dash) != std::string_view::npos) {
-        return true;
-    }
-    for (int i = 0; i < body.numBodyParts(); ++i) {
-        String text;
-        body.bodyPartAt(i).writeTo(text);
-        if (text.find(dash) != String::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -126,7 +111,7 @@ void MediaType::createBoundary(int level) {
                                  (static_cast<unsigned long long>(attempt) << 40);
         String boundary = "----=_Part_" + std::to_string(level) + "_" + Hex(n, 8) + "." +
                           Hex(mix, 16);
-        if (!entity || attempt >= 100 || !OccursIn(entity->body(), "--" + boundary)) {
+        if (!entity || attempt >= 100 || !parse::BoundaryOccursIn(entity->body(), boundary)) {
             setBoundary(boundary);
             return;
         }
