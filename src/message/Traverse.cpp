@@ -15,7 +15,8 @@
 //   attachment; another leaf is a text body until the message meets a
 //   message/rfc822 part, and in neither list after that; a single-part
 //   message's body is always its one text body;
-// - a part's m_pMessage is set only when its body holds a nested message.
+// - a part's m_pMessage is set only when its body holds a nested message,
+//   and every nested message the parser made is indexed.
 //
 // A multipart body that the parser could not split into parts (no usable
 // boundary, or the nesting bound reached) is walked as a leaf, so that its
@@ -222,10 +223,11 @@ void CMimeMessage::TraverseBody(CMimeInfo* pMimeInfo, mime::Body* pBody) {
     }
 
     // A forwarded mail: indexed as a message of its own, after the part that
-    // holds it was filed.
+    // holds it was filed. The parser decides what holds one (message/rfc822,
+    // message/global, a digest part without Content-Type), so that every
+    // message the tree has is in the index and every m_pMessage names one.
     mime::Message* pNested = pBody->message();
-    if (pType == nullptr || pType->typeAsEnum() != mime::MediaType::MESSAGE ||
-        mime::Strcasecmp(pType->subtype(), "rfc822") != 0 || pNested == nullptr)
+    if (pNested == nullptr)
         return;
     const auto itEntity = mapBodyPart.find(pEntity);
     if (itEntity == mapBodyPart.end()) {

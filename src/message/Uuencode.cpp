@@ -65,10 +65,6 @@ bool IsMultipartMixed(const mime::MediaType& type) {
     return mime::Strcasecmp(type.subtype(), "mixed") == 0;
 }
 
-bool IsRfc822(const mime::MediaType& type) {
-    return mime::Strcasecmp(type.subtype(), "rfc822") == 0;
-}
-
 }  // namespace
 
 void CMimeMessage::ConvertUuencodedParts(mime::Entity* pEntity) {
@@ -86,8 +82,7 @@ void CMimeMessage::ConvertUuencodedParts(mime::Entity* pEntity) {
                 SplitInlineUuencode(pEntity);
                 return;
             case mime::MediaType::MESSAGE:
-                if (!IsRfc822(type))
-                    return;
+                // Whatever the parser made a nested message (rfc822, global).
                 pEntity = pEntity->body().message();
                 continue;
             case mime::MediaType::MULTIPART: {

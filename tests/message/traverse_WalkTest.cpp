@@ -155,6 +155,20 @@ const WalkCase kWalkCases[] = {
      "  2 [2] text/plain - msg=-\n"
      "mail 1\n"
      "  0 [0] / N0 msg=-\n"},
+    // Every message the parser made is indexed: digest parts without a
+    // Content-Type, message/global.
+    {"traverse-digest-global.eml",
+     "mail 0\n"
+     "  0 [0] multipart/digest - msg=-\n"
+     "  1 [0,0] text/plain N0 msg=1\n"
+     "  2 [0,1] text/plain - msg=2\n"
+     "  3 [1] message/global - msg=3\n"
+     "mail 1\n"
+     "  0 [0] / N0 msg=-\n"
+     "mail 2\n"
+     "  0 [0] application/octet-stream A0 msg=-\n"
+     "mail 3\n"
+     "  0 [0] / N0 msg=-\n"},
     {"traverse-single-rfc822.eml",
      "mail 0\n"
      "  0 [0] / N0 msg=-\n"
