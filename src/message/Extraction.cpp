@@ -14,7 +14,6 @@
 #include "message/CMimeMessage.h"
 #include "message/InterfaceEdge.h"
 #include "message/QuerySupport.h"
-#include "mime/Base64.h"
 #include "mime/Body.h"
 #include "mime/Headers.h"
 #include "mime/QuotedPrintable.h"
@@ -26,16 +25,12 @@ std::string_view BodyText(const CMimeBodyInfo& mimeBodyInfo) {
     return mimeBodyInfo.m_pBody == nullptr ? std::string_view() : mimeBodyInfo.m_pBody->getString();
 }
 
-// The content of an attachment as the recipient would save it: base64 and
-// quoted-printable decoded, anything else (7bit, 8bit, binary, a forwarded
-// mail) as it stands. `strOwned` holds the bytes when they had to be made;
-// the result views either it or the mail itself.
+// The content of an attachment that is not base64, as the recipient would
+// save it: quoted-printable decoded, anything else (7bit, 8bit, binary, a
+// forwarded mail) as it stands. `strOwned` holds the bytes when they had to
+// be made; the result views either it or the mail itself.
 std::string_view AttachmentContent(const CMimeBodyInfo& mimeBodyInfo, mime::String& strOwned) {
     const std::string_view strText = BodyText(mimeBodyInfo);
-    if (mimeBodyInfo.m_bBase64 != 0) {
-        strOwned = mime::Base64Decoder().decode(strText);
-        return strOwned;
-    }
     if (mimeBodyInfo.m_bQuotedPrintable == 0)
         return strText;
 
@@ -86,9 +81,15 @@ CMimeMessage::DWORD CMimeMessage::GetAttachmentFile(int32_t dwIndex, const WCHAR
             if (pbMessage != nullptr)
                 *pbMessage = HoldsNestedMessage(*pMimeBodyInfo, m_pMailMessage.get()) ? 1 : 0;
 
-            mime::String strOwned;
-            const std::string_view strContent = AttachmentContent(*pMimeBodyInfo, strOwned);
-            dwRet = WritePartFile(FromHostText(szPath), false, strContent);
+            // Base64 is decoded as it is written: attachments are the large
+            // parts of a mail, and its decoding cannot fail.
+            if (pMimeBodyInfo->m_bBase64 != 0) {
+                dwRet = WriteBase64PartFile(FromHostText(szPath), false, BodyText(*pMimeBodyInfo));
+            } else {
+                mime::String strOwned;
+                const std::string_view strContent = AttachmentContent(*pMimeBodyInfo, strOwned);
+                dwRet = WritePartFile(FromHostText(szPath), false, strContent);
+            }
         }
         if (dwRet != PELLORI_ERROR_SUCCESS && dwRet != PELLORI_ERROR_ALREADY_REGISTERED)
             PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::GetAttachmentFile dwRet = [%d]",
@@ -123,7 +124,7 @@ CMimeMessage::DWORD CMimeMessage::GetBodyFile(int32_t dwIndex, const WCHAR* szPa
         // carries it, a quoted-printable one still encoded.
         const std::string_view strText = BodyText(*pMimeBodyInfo);
         if (pMimeBodyInfo->m_bBase64 != 0)
-            return WritePartFile(FromHostText(szPath), true, mime::Base64Decoder().decode(strText));
+            return WriteBase64PartFile(FromHostText(szPath), true, strText);
         return WritePartFile(FromHostText(szPath), true, strText);
     });
 }

@@ -1,6 +1,7 @@
 #include "message/QuerySupport.h"
 
 #include "foundation/Text.h"
+#include "mime/Base64.h"
 #include "platform/Platform.h"
 
 std::u16string HeaderNameUpper(std::u16string_view strName) {
@@ -61,13 +62,44 @@ mime::String FilterDots(std::string_view strContent) {
     return strFiltered;
 }
 
+namespace {
+
+platform::Disposition Creation(bool bCreateNew) {
+    return bCreateNew ? platform::Disposition::CreateNew : platform::Disposition::CreateAlways;
+}
+
+}  // namespace
+
 uint32_t WritePartFile(std::u16string_view strPath, bool bCreateNew, std::string_view strContent) {
     platform::File file;
-    const uint32_t dwOpen = file.Open(
-        strPath, platform::Access::ReadWrite, platform::kShareNone,
-        bCreateNew ? platform::Disposition::CreateNew : platform::Disposition::CreateAlways);
+    const uint32_t dwOpen =
+        file.Open(strPath, platform::Access::ReadWrite, platform::kShareNone, Creation(bCreateNew));
     if (dwOpen != 0)
         return dwOpen;
     // The file closes when `file` goes, on every path.
     return file.WriteAll(strContent.data(), strContent.size());
+}
+
+uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
+                             std::string_view strBase64) {
+    // Pieces of 256 KiB of text: their output stays in the cache beside
+    // them, and the write of one piece costs little beside its decoding.
+    constexpr size_t kPiece = 256 * 1024;
+    mime::String strBuffer(mime::Base64DecodeState::maxStepOutput(kPiece), '\0');
+    platform::File file;
+    const uint32_t dwOpen =
+        file.Open(strPath, platform::Access::ReadWrite, platform::kShareNone, Creation(bCreateNew));
+    if (dwOpen != 0)
+        return dwOpen;
+    mime::Base64DecodeState state;
+    state.init();
+    for (size_t nAt = 0; nAt < strBase64.size(); nAt += kPiece) {
+        const size_t nBytes = state.step(strBase64.substr(nAt, kPiece), strBuffer.data());
+        if (const uint32_t dwWrite = file.WriteAll(strBuffer.data(), nBytes); dwWrite != 0)
+            return dwWrite;
+    }
+    // Each byte is written as soon as it is complete; finish only drops a
+    // lone trailing sextet.
+    state.finish();
+    return 0;
 }

@@ -46,3 +46,10 @@ mime::String FilterDots(std::string_view strContent);
 // written, so content of any length lands whole; a write that makes no
 // progress is a failure. Returns 0, or the system's code.
 uint32_t WritePartFile(std::u16string_view strPath, bool bCreateNew, std::string_view strContent);
+
+// The same for the Base64 decoding of `strBase64`, decoded piece by piece
+// into a small buffer that stays in the processor's cache and written as it
+// goes, so that a large attachment is never held decoded in memory whole.
+// The bytes written are those of one decoding of the whole text.
+uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
+                             std::string_view strBase64);

@@ -1,0 +1,116 @@
+// The getters that read text in the character set the mail names, through
+// the conversion library: attachment names in the set their encoded words
+// name, and Japanese subjects and bodies. Each case runs with the build's
+// conversion library installed and with none, called through the table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "query_Access.h"
+
+namespace {
+
+using query_test::ParsedFixture;
+using query_test::Returned;
+using query_test::ScopedInstallPath;
+using query_test::Show;
+using query_test::Table;
+
+const std::u16string kHangulName = u"\uD55C\uAE00.txt";
+const std::u16string kJapanese = u"\u65E5\u672C\u8A9E";
+// ISO-2022-JP bytes read one by one, as the ANSI code page reads them.
+const std::u16string kJapaneseAsAnsi = u"\x1b$BF|K\\8l\x1b(B";
+
+TEST(QueryCharset, AKoreanAttachmentNameIsReadInTheCharacterSetItNames) {
+    ScopedInstallPath installed(ScopedInstallPath::Kind::Travic);
+    auto obj = ParsedFixture("query-korean.eml");
+    ASSERT_NE(obj, nullptr);
+    const std::u16string walked =
+        QueryAccess::Record(*obj, 0)->m_arrayAttachmentBody.at(0)->m_strFileName;
+    const auto first = Returned(Table(*obj).GetAttachmentName(0, 0));
+    EXPECT_EQ(first, kHangulName) << Show(first) << ", the walk stored " << Show(walked);
+    // Converted again at every call, to the same text.
+    EXPECT_EQ(Returned(Table(*obj).GetAttachmentName(0, 0)), kHangulName);
+}
+
+TEST(QueryCharset, WithoutTheConversionLibraryANameStaysAsTheWalkReadIt) {
+    ScopedInstallPath removed(ScopedInstallPath::Kind::Remove);
+    auto obj = ParsedFixture("query-korean.eml");
+    ASSERT_NE(obj, nullptr);
+    const std::u16string walked =
+        QueryAccess::Record(*obj, 0)->m_arrayAttachmentBody.at(0)->m_strFileName;
+    EXPECT_FALSE(walked.empty());
+    EXPECT_EQ(Returned(Table(*obj).GetAttachmentName(0, 0)), walked);
+}
+
+TEST(QueryCharset, AJapaneseSubjectWithoutEncodedWordsIsReadAsTheBodySays) {
+    ScopedInstallPath installed(ScopedInstallPath::Kind::Travic);
+    auto obj = ParsedFixture("query-iso2022jp.eml");
+    ASSERT_NE(obj, nullptr);
+    // The walk read the field's bytes in the ANSI code page.
+    EXPECT_EQ(QueryAccess::Record(*obj, 0)->m_strSubject, u"Re: " + kJapaneseAsAnsi);
+    const PELLORI_WCHAR* first = Table(*obj).GetSubject(0);
+    EXPECT_EQ(Returned(first), u"Re: " + kJapanese) << Show(Returned(first));
+    // Done again at every call, to an equal text, which stays where it was.
+    const PELLORI_WCHAR* second = Table(*obj).GetSubject(0);
+    EXPECT_EQ(Returned(second), u"Re: " + kJapanese);
+    EXPECT_EQ(second, first);
+}
+
+TEST(QueryCharset, AJapaneseSubjectAlreadyConvertedByItsWordsIsLeftAlone) {
+    ScopedInstallPath installed(ScopedInstallPath::Kind::Travic);
+    auto obj = ParsedFixture("query-iso2022jp.eml");
+    ASSERT_NE(obj, nullptr);
+    QueryAccess::SetIso2022JpSubject(*obj, 1);
+    EXPECT_EQ(Returned(Table(*obj).GetSubject(0)), u"Re: " + kJapaneseAsAnsi);
+}
+
+// A conversion that gives nothing keeps the walk's subject: an empty one
+// would be tagged and saved in place of the sender's.
+TEST(QueryCharset, WithoutTheConversionLibraryTheSubjectIsKept) {
+    ScopedInstallPath removed(ScopedInstallPath::Kind::Remove);
+    auto obj = ParsedFixture("query-iso2022jp.eml");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(Returned(Table(*obj).GetSubject(0)), u"Re: " + kJapaneseAsAnsi);
+    auto nested = ParsedFixture("query-nested-jp.eml");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(Returned(Table(*nested).GetSubject(0)), u"outer");
+    EXPECT_EQ(Returned(Table(*nested).GetSubject(1)), u"inner");
+}
+
+TEST(QueryCharset, JapaneseBodiesAreReadAsTheirCharsetOrTheOuterMessageSays) {
+    ScopedInstallPath installed(ScopedInstallPath::Kind::Travic);
+    struct Case {
+        const char* fixture;
+        PELLORI_DWORD mail;
+        const char* what;
+        std::u16string want;
+    };
+    const Case cases[] = {
+        {"query-iso2022jp.eml", 0, "a single-part message's charset", kJapanese + u"\r\n"},
+        // The nested message's part names no charset: the outer message's
+        // Content-Type names ISO-2022-JP for it.
+        {"query-nested-jp.eml", 1, "a nested message without a charset", kJapanese},
+        {"query-nested-jp.eml", 0, "ASCII reads the same either way", u"outer text"},
+    };
+    for (const Case& c : cases) {
+        auto obj = ParsedFixture(c.fixture);
+        ASSERT_NE(obj, nullptr);
+        const auto got = Returned(Table(*obj).GetBodyMessage(0, c.mail));
+        EXPECT_EQ(got, c.want) << c.fixture << " (" << c.what << "): " << Show(got);
+    }
+    auto obj = ParsedFixture("query-nested-jp.eml");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(Returned(Table(*obj).GetSubject(1)), u"inner");
+}
+
+// Without the library the bytes are read in the ANSI code page: the escape
+// sequences show, but every ASCII link stays visible to the scanner.
+TEST(QueryCharset, WithoutTheConversionLibraryAJapaneseBodyIsReadInTheAnsiCodePage) {
+    ScopedInstallPath removed(ScopedInstallPath::Kind::Remove);
+    auto obj = ParsedFixture("query-iso2022jp.eml");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(Returned(Table(*obj).GetFirstBodyMessage(0)), kJapaneseAsAnsi + u"\r\n");
+}
+
+}  // namespace
