@@ -155,11 +155,13 @@ enum : uint32_t { kMbErrInvalidChars = 0x8 };
 uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view bytes,
                          std::u16string* out);
 
-// WideCharToMultiByte: converts UTF-16 to `codePage` (0 = ANSI). Characters
-// the code page lacks become its best fit or '?' on Windows, '?' on posix
-// (iconv knows no best fit); `*usedDefault` (when given) tells whether '?'
-// was used. UTF-8 writes an unpaired surrogate as U+FFFD and never uses a
-// default. Returns 0 on success or the code (87 for an unknown code page).
+// WideCharToMultiByte: converts UTF-16 to `codePage` (0 = ANSI). A
+// character the code page lacks becomes '?' and sets `*usedDefault` (when
+// given). There is no "best fit" in either build: Windows would write a
+// likeness, and a likeness can change what a name means ('／' and '＼' would
+// become '/' and '\\'), so the Windows build asks for WC_NO_BEST_FIT_CHARS.
+// UTF-8 writes an unpaired surrogate as U+FFFD and never uses a default.
+// Returns 0 on success or the code (87 for an unknown code page).
 uint32_t WideToMultiByte(uint32_t codePage, std::u16string_view text, std::string* out,
                          bool* usedDefault = nullptr);
 

@@ -126,6 +126,13 @@ TEST(CodePage, WideToMultiByteWritesAsWindowsDoes) {
         {1252, u"a\uD55Cb", "a?b", true},   // a character 1252 lacks
         {1252, u"\U0001F600", "??", true},  // one '?' for each half of the pair
         {1252, u"a\xDC00", "a?", true},
+        // No likeness: a fullwidth solidus or reverse solidus must not turn
+        // into a path separator, an accented letter is not its base letter.
+        {1252, u"a\uFF0Fb\uFF3Cc", "a?b?c", true},
+        {1252, u"\u0100", "?", true},
+        {949, u"caf\u00E9", "caf?", true},
+        {949, u"\uE000", "\xC9\xA1", false},  // a user-defined character written back
+        {1252, u"\u0081", "\x81", false},
         {1251, u"\u041F\u0440\u0438", "\xCF\xF0\xE8", false},
         {949, u"\uD55C\uAE00", "\xC7\xD1\xB1\xDB", false},
         {949, u"\uAC02", "\x81\x41", false},

@@ -95,7 +95,85 @@ bool HasPairTable(uint32_t codePage) {
 struct PageTables {
     char16_t single[256] = {};    // 0: no character (for a double-byte page)
     std::vector<char16_t> pairs;  // lead * 256 + trail; 0: no character
+    // The bytes of each UTF-16 unit: a byte, or lead * 256 + trail; 0: none
+    // (U+0000 is written as the byte 0 without the table).
+    std::vector<uint16_t> bytesOf;
 };
+
+// Where the Big5 page has a character twice, Windows writes it as the second.
+struct WideOverride {
+    uint32_t codePage;
+    char16_t ch;
+    uint16_t bytes;
+};
+
+constexpr WideOverride kWideOverrides[] = {
+    {950, 0x2550, 0xF9F9},
+    {950, 0x255E, 0xF9E9},
+    {950, 0x2561, 0xF9EB},
+    {950, 0x256A, 0xF9EA},
+};
+
+// iconv's bytes for one UTF-16 unit (1 or 2 of them), or 0.
+uint16_t WriteOne(iconv_t cd, char16_t ch) {
+    char input[2] = {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
+    char* in = input;
+    size_t inLeft = 2;
+    char output[8];
+    char* put = output;
+    size_t putLeft = sizeof output;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    size_t rc = iconv(cd, &in, &inLeft, &put, &putLeft);
+    if (rc != static_cast<size_t>(-1))
+        rc = iconv(cd, nullptr, nullptr, &put, &putLeft);
+    const size_t count = sizeof output - putLeft;
+    if (rc == static_cast<size_t>(-1) || inLeft != 0 || count == 0 || count > 2)
+        return 0;
+    const auto first = static_cast<unsigned char>(output[0]);
+    return count == 1 ? first
+                      : static_cast<uint16_t>(first * 256 + static_cast<unsigned char>(output[1]));
+}
+
+// The reverse of the reading tables: iconv's bytes for a character where
+// they read back as that character, else the first bytes that read as it.
+// Windows writes exactly these (before it tries a likeness, which the
+// stand-in does not).
+void MakeReverse(PageTables* tables, uint32_t codePage, const char* iconvName, bool doubleByte) {
+    tables->bytesOf.assign(65536, 0);
+    const auto reads = [&](uint16_t bytes) -> char16_t {
+        if (bytes < 0x100)
+            return (doubleByte && IsLeadByte(codePage, static_cast<unsigned char>(bytes)))
+                       ? 0
+                       : tables->single[bytes];
+        return doubleByte ? tables->pairs[bytes] : 0;
+    };
+    iconv_t cd = iconv_open(iconvName, "UTF-16LE");
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+        for (int c = 1; c < 65536; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const uint16_t bytes = WriteOne(cd, static_cast<char16_t>(c));
+            if (bytes != 0 && reads(bytes) == c)
+                tables->bytesOf[c] = bytes;
+        }
+        iconv_close(cd);
+    }
+    for (int b = 1; b < 256; ++b) {
+        const char16_t ch = reads(static_cast<uint16_t>(b));
+        if (ch != 0 && tables->bytesOf[ch] == 0)
+            tables->bytesOf[ch] = static_cast<uint16_t>(b);
+    }
+    if (doubleByte) {
+        for (int pair = 0x8100; pair < 65536; ++pair) {
+            const char16_t ch = tables->pairs[pair];
+            if (ch != 0 && tables->bytesOf[ch] == 0)
+                tables->bytesOf[ch] = static_cast<uint16_t>(pair);
+        }
+    }
+    for (const WideOverride& o : kWideOverrides)
+        if (o.codePage == codePage)
+            tables->bytesOf[o.ch] = o.bytes;
+}
 
 // iconv's reading of a whole character, or 0 when it gives not exactly one
 // UTF-16 unit for all of `bytes`.
@@ -153,6 +231,7 @@ std::unique_ptr<PageTables> MakeTables(uint32_t codePage, const char* iconvName,
         }
     }
     iconv_close(cd);
+    MakeReverse(tables.get(), codePage, iconvName, doubleByte);
     return tables;
 }
 
@@ -328,6 +407,33 @@ uint32_t DecodeDoubleByte(uint32_t codePage, const char* iconvName, char16_t def
         out->push_back(ch);
     }
     return kErrorSuccess;
+}
+
+bool EncodeByTables(uint32_t codePage, const char* iconvName, bool doubleByte,
+                    std::u16string_view text, std::string* out, bool* usedDefault) {
+    if (doubleByte && !HasPairTable(codePage))
+        return false;
+    const PageTables* tables = TablesOf(codePage, iconvName, doubleByte);
+    if (!tables)
+        return false;
+    out->reserve(text.size());
+    for (char16_t c : text) {
+        const uint16_t bytes = c == 0 ? 0 : tables->bytesOf[c];
+        if (c == 0) {
+            out->push_back('\0');
+        } else if (bytes == 0) {
+            // A character the page lacks, or half of a surrogate pair: '?'.
+            out->push_back('?');
+            if (usedDefault)
+                *usedDefault = true;
+        } else if (bytes < 0x100) {
+            out->push_back(static_cast<char>(bytes));
+        } else {
+            out->push_back(static_cast<char>(bytes >> 8));
+            out->push_back(static_cast<char>(bytes & 0xFF));
+        }
+    }
+    return true;
 }
 
 }  // namespace platform::posix

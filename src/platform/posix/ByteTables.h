@@ -23,4 +23,9 @@ uint32_t DecodeSingleByte(uint32_t codePage, const char* iconvName, std::string_
 uint32_t DecodeDoubleByte(uint32_t codePage, const char* iconvName, char16_t defaultChar,
                           std::string_view bytes, bool strict, std::u16string* out);
 
+// Writes the text by the reverse of the reading tables; false when the page
+// has none (EUC-JP, GB18030), for iconv to write it.
+bool EncodeByTables(uint32_t codePage, const char* iconvName, bool doubleByte,
+                    std::u16string_view text, std::string* out, bool* usedDefault);
+
 }  // namespace platform::posix

@@ -5,8 +5,7 @@
 //   pages, U+30FB for 932, U+FFFD for UTF-8); ByteTables.cpp has the
 //   readings byte by byte;
 // - writing, a character the code page lacks becomes '?' and sets
-//   usedDefault. Windows first tries a "best fit" (é to 'e' under 949);
-//   iconv has no such tables, so the stand-in writes '?' there too.
+//   usedDefault, with no "best fit" in either build (see Platform.h).
 #include <iconv.h>
 
 #include <cerrno>
@@ -228,6 +227,12 @@ uint32_t WideToMultiByte(uint32_t codePage, std::u16string_view text, std::strin
         *out = foundation::Utf16ToUtf8(text);
         return Fail(kErrorSuccess);
     }
+    std::string result;
+    if (posix::EncodeByTables(info->number, info->iconvName, !info->singleByte, text, &result,
+                              usedDefault)) {
+        *out = std::move(result);
+        return Fail(kErrorSuccess);
+    }
     iconv_t cd = CachedIconv(info->iconvName, "UTF-16LE");
     if (cd == kNoIconv)
         return Fail(kErrorInvalidParameter);
@@ -238,7 +243,6 @@ uint32_t WideToMultiByte(uint32_t codePage, std::u16string_view text, std::strin
         input.push_back(static_cast<char>(c & 0xFF));
         input.push_back(static_cast<char>(c >> 8));
     }
-    std::string result;
     result.reserve(text.size());
     char chunk[4096];
     char* in = input.data();

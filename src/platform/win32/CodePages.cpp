@@ -77,14 +77,19 @@ uint32_t WideToMultiByte(uint32_t codePage, std::u16string_view text, std::strin
     const int length = static_cast<int>(wide.size());
     BOOL used = FALSE;
     BOOL* usedPointer = TakesNoDefault(cp) ? nullptr : &used;
+    // No "best fit": Windows would write a likeness for a character the page
+    // lacks, and a likeness can change what a text means where it is a
+    // name ('／' and '＼' become '/' and '\\', '：' becomes ':'). The
+    // character becomes '?' instead, as in the posix build.
+    const DWORD flags = TakesNoDefault(cp) ? 0 : WC_NO_BEST_FIT_CHARS;
     const int needed =
-        ::WideCharToMultiByte(cp, 0, wide.data(), length, nullptr, 0, nullptr, usedPointer);
+        ::WideCharToMultiByte(cp, flags, wide.data(), length, nullptr, 0, nullptr, usedPointer);
     if (needed <= 0)
         return Fail(::GetLastError());
     std::string bytes(static_cast<size_t>(needed), '\0');
     used = FALSE;
-    const int got = ::WideCharToMultiByte(cp, 0, wide.data(), length, bytes.data(), needed, nullptr,
-                                          usedPointer);
+    const int got = ::WideCharToMultiByte(cp, flags, wide.data(), length, bytes.data(), needed,
+                                          nullptr, usedPointer);
     if (got <= 0)
         return Fail(::GetLastError());
     bytes.resize(static_cast<size_t>(got));
