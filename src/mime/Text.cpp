@@ -88,6 +88,7 @@ void Text::parse() {
     std::string_view text = getString();
     size_t plainBegin = 0;
     bool lastWasEncoded = false;
+    bool reportedMalformed = false;
     Closers closers{text, 0, false, parse::NextFinder(text, '\n')};
     size_t pos = text.find("=?");
     while (pos != std::string_view::npos) {
@@ -96,6 +97,10 @@ void Text::parse() {
         }
         size_t end = EncodedWordEnd(text, pos, closers);
         if (end == std::string_view::npos) {
+            if (!reportedMalformed) {
+                reportedMalformed = true;
+                report(RepairKind::EncodedWordMalformed, pos);
+            }
             pos = text.find("=?", pos + 1);
             continue;
         }

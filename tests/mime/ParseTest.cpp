@@ -260,3 +260,44 @@ TEST(BoundsTest, NodeBudgetKeepsTheRestWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The deepest tree the bounds allow (nested messages at the cap, each with
+// its full multipart nesting) parses, walks and assembles without running
+// out of stack.
+TEST(BoundsTest, DeepestTreeFitsTheStack) {
+    int saved = mime::maxDepth();
+    mime::setMaxDepth(mime::kMaxMessageDepthCap);
+    std::string mail = "Subject: leaf\r\n\r\nx";
+    for (int m = 0; m < 10; ++m) {
+        for (int i = 0; i < 60; ++i) {
+            std::string b = "m" + std::to_string(m) + "b" + std::to_string(i);
+            mail = "Content-Type: multipart/mixed; boundary=" + b + "\r\n\r\n--" + b + "\r\n" +
+                   mail + "\r\n--" + b + "--";
+        }
+        mail = "Content-Type: message/rfc822\r\n\r\n" + mail;
+    }
+    auto message = Parse(mail);
+    mime::setMaxDepth(saved);
+    int depth = 0;
+    const mime::Entity* e = message.get();
+    while (true) {
+        if (e->body().numBodyParts() == 1) {
+            e = &e->body().bodyPartAt(0);
+        } else if (e->body().message()) {
+            e = e->body().message();
+        } else {
+            break;
+        }
+        ++depth;
+    }
+    EXPECT_GT(depth, 300);
+    EXPECT_LE(depth, 400);
+    message->assemble();
+    EXPECT_EQ(message->getString(), mail);
+    mime::BodyPart copy(message->body().message()->body().bodyPartAt(0));
+    EXPECT_EQ(copy.getString(), message->body().message()->body().bodyPartAt(0).getString());
+}
+
+}  // namespace

@@ -69,3 +69,27 @@ TEST(TextTest, ManyBrokenWordsStayLinear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextTest, BrokenEncodedWordIsReported) {
+    mimetest::RecordingSink sink;
+    auto message = mimetest::Parse("Subject: a =?utf-8?Q?never ends\r\n\r\n", &sink);
+    EXPECT_TRUE(sink.has(mime::RepairKind::EncodedWordMalformed)) << sink.names();
+    EXPECT_EQ(sink.repairs.front().second, 11u) << "offset in the mail";
+}
+
+// A base64 body with junk, bad padding and odd line lengths: the part's body
+// text is kept as carried; the library's decoder takes the alphabet
+// characters and goes on.
+TEST(TextTest, Base64BodyWithJunkDecodes) {
+    auto message = mimetest::Parse(
+        "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nSGVs!!bG8s\r\nIHdv*cmxk\r\nIQ\r\n--b--\r\n");
+    mime::BodyPart& part = message->body().bodyPartAt(0);
+    EXPECT_EQ(part.headers().contentTransferEncoding().asEnum(), mime::TransferEncodingType::BASE64);
+    mime::Base64Decoder decoder;
+    EXPECT_EQ(decoder.decode(part.body().getString()), "Hello, world!");
+}
+
+}  // namespace
