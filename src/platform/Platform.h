@@ -148,10 +148,12 @@ enum : uint32_t { kMbErrInvalidChars = 0x8 };
 
 // MultiByteToWideChar: converts `bytes` in `codePage` (0 = ANSI) to UTF-16.
 // With flags 0, invalid bytes become the code page's default character as on
-// Windows ('?' for 936/949/950, U+30FB for 932, U+FFFD for 65001; the
-// single-byte pages read undefined bytes as U+00xx); with kMbErrInvalidChars
-// they fail with 1113. Empty input succeeds with empty output. Returns 0 on
-// success or the code (87 for an unknown code page, 1004, 1113).
+// Windows ('?' for 936/949/950, U+30FB for 932, U+FFFD for 65001); a
+// double-byte lead byte takes the next byte with it even when the pair is no
+// character; bytes a page leaves undefined read as Windows reads them (U+00xx
+// or a private-use character). With kMbErrInvalidChars invalid input fails
+// with 1113. Empty input succeeds with empty output. Returns 0 on success or
+// the code (87 for an unknown code page, 1004 for other flags, 1113).
 uint32_t MultiByteToWide(uint32_t codePage, uint32_t flags, std::string_view bytes,
                          std::u16string* out);
 
@@ -190,7 +192,9 @@ public:
 
     // RegQueryValueExW: copies the value into `data` (may be null to ask the
     // size). `*cb` is the buffer size in, the value's size out (terminator
-    // included for strings). 0, 2 (no value) or 234 (buffer too small).
+    // included for strings). 0, 2 (no value), 234 (buffer too small, `*cb`
+    // the size needed), 6 (key not open) or 87 (data without `cb`). A text
+    // stored without terminator gets one after it when there is room.
     uint32_t QueryValue(std::u16string_view name, uint32_t* type, void* data, uint32_t* cb) const;
 
     // Conveniences over QueryValue.
@@ -272,8 +276,9 @@ struct LocalTime {
 // GetLocalTime.
 LocalTime GetLocalTime();
 
-// Console output (UTF-16; posix writes UTF-8 to stdout). Falls back to a
-// plain write when the output is redirected.
+// Console output (WriteConsoleW; posix writes UTF-8 to stdout). When the
+// output is redirected, the Windows build writes UTF-8 with WriteFile too.
+// A closed output is no harm (no SIGPIPE on posix).
 void WriteConsole(std::u16string_view text);
 // Debugger output (OutputDebugStringW; posix writes to stderr as UTF-8).
 // Neither output changes the thread's last error.
