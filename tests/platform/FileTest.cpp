@@ -106,7 +106,7 @@ TEST_F(FileTest, ReadsWritesAndRefusesWhatTheAccessLacks) {
     // A closed or moved-from file refuses everything with 6.
     File moved = std::move(file);
     EXPECT_TRUE(moved.IsOpen());
-    EXPECT_FALSE(file.IsOpen());  // NOLINT(bugprone-use-after-move): the state after a move
+    EXPECT_FALSE(file.IsOpen());  // a moved-from file is closed
     EXPECT_EQ(file.Read(buffer, sizeof buffer, &count), platform::kErrorInvalidHandle);
     moved.Close();
     uint64_t size = 0;
