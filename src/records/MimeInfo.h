@@ -61,7 +61,7 @@ public:
     std::vector<int32_t> m_listIndexPath;  // positions from the message's body down to the part
     mime::Entity* m_pBodyPart = nullptr;   // the part's node (not owned)
     mime::Body* m_pBody = nullptr;         // the part's body when it is not multipart
-    mime::Message* m_pMessage = nullptr;   // nested message, or the outer one for a first part
+    mime::Message* m_pMessage = nullptr;   // the nested message its body holds, or none
 
     // Copies for the query operations.
     std::u16string GetContentType() const { return m_strContentType; }
