@@ -100,6 +100,30 @@ BENCHMARK(BM_Base64DecodeAlone)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same decoding in the pieces GetAttachmentFile uses, nothing written:
+// the part of its time that is decoding, the rest being the file.
+void BM_Base64DecodeInPieces(benchmark::State& state) {
+    const std::string base64 = Base64Text(static_cast<size_t>(state.range(0)) * 1000000);
+    constexpr size_t kPiece = 256 * 1024;
+    std::string buffer(mime::Base64DecodeState::maxStepOutput(kPiece), '\0');
+    size_t decoded = 0;
+    for (auto _ : state) {
+        mime::Base64DecodeState decoder;
+        decoder.init();
+        decoded = 0;
+        for (size_t at = 0; at < base64.size(); at += kPiece) {
+            decoded += decoder.step(std::string_view(base64).substr(at, kPiece), buffer.data());
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        decoder.finish();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(decoded));
+}
+BENCHMARK(BM_Base64DecodeInPieces)
+    ->ArgsProduct({{std::begin(kSizes), std::end(kSizes)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

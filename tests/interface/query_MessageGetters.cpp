@@ -260,5 +260,18 @@ TEST_F(QueryMessageGetters, HeaderValuesOfAMultipartMessageGoOnWithItsParts) {
     EXPECT_EQ(Returned(m_obj->GetSubject(1)), u"inner");
 }
 
+TEST_F(QueryMessageGetters, CharsetAndEncodingOfTheTextBodies) {
+    Load("query-attachments.eml");
+    IMimeMessage* o = m_obj;
+    ExpectTexts({
+        // The charset parameter's whole text, upper-cased, of the text body
+        // that has one; the encoding token likewise.
+        {"GetCharset(0)", Returned(o->GetCharset(0)), u"CHARSET=ISO-8859-1"},
+        {"GetTransferEncoding(0)", Returned(o->GetTransferEncoding(0)), u"QUOTED-PRINTABLE"},
+        {"GetCharset(1)", Returned(o->GetCharset(1)), u""},
+        {"GetTransferEncoding(1)", Returned(o->GetTransferEncoding(1)), u""},
+    });
+}
+
 }  // namespace
 }  // namespace query_test
