@@ -3,6 +3,7 @@
 // Open, so a change made while the process runs is seen by the next Open,
 // as a change in the real registry would be.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,9 +31,15 @@ bool ReadRegistryFile(std::string* bytes) {
     std::string path;
     if (!GetEnvironment("PELLORI_REGISTRY", &path) || path.empty())
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a plain file: a named pipe or a device would hold every reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     char buffer[16384];
     bool ok = true;
     for (;;) {

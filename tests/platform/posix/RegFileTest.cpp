@@ -1,5 +1,6 @@
 // The .reg reader and writer behind the posix registry.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -201,6 +202,13 @@ TEST(RegFile, RegistryKeyReadsTheNamedFile) {
     EXPECT_EQ(platform::DeleteFile(path), 0u);
     EXPECT_EQ(key.Open(u"Software\\Quellsoft\\Marl", true), platform::kErrorFileNotFound);
     ASSERT_EQ(::setenv("PELLORI_REGISTRY", "", 1), 0);
+    EXPECT_EQ(key.Open(u"Software", true), platform::kErrorFileNotFound);
+    // A named pipe or a folder in its place is no registry, and never waits.
+    const std::string fifo = foundation::Utf16ToUtf8(folder) + "pipe.reg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::setenv("PELLORI_REGISTRY", fifo.c_str(), 1), 0);
+    EXPECT_EQ(key.Open(u"Software", true), platform::kErrorFileNotFound);
+    ASSERT_EQ(::setenv("PELLORI_REGISTRY", foundation::Utf16ToUtf8(folder).c_str(), 1), 0);
     EXPECT_EQ(key.Open(u"Software", true), platform::kErrorFileNotFound);
 
     if (hadPrevious) {
