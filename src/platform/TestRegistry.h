@@ -31,6 +31,8 @@ namespace platform::testing {
 
 // Each returns 0 or a Windows error code. Key paths are under
 // HKEY_LOCAL_MACHINE ("Software\\Quellsoft\\Marl"); missing keys are created.
+// A key or value name holding a NUL is refused with 87, and natively one
+// holding a line break too (a .reg line cannot carry it).
 uint32_t SetRegistryDword(std::u16string_view subKey, std::u16string_view name, uint32_t value);
 uint32_t SetRegistryString(std::u16string_view subKey, std::u16string_view name,
                            std::u16string_view value);

@@ -99,6 +99,12 @@ std::string TextData(std::u16string_view text) {
 
 uint32_t SetRegistryValue(std::u16string_view subKey, std::u16string_view name, uint32_t type,
                           std::string_view data) {
+    // A line break or NUL has no place in a .reg line.
+    const auto writable = [](std::u16string_view text) {
+        return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
+    };
+    if (!writable(subKey) || !writable(name))
+        return kErrorInvalidParameter;
     const std::u16string path = posix::NormalizeKeyPath(subKey);
     return Edit([&](posix::RegFile& file) {
         posix::RegKey& key = file.Add(path);
