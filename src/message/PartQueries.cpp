@@ -60,7 +60,9 @@ const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentName(int32_t dwIndex, DWOR
         const mime::String strRawFileName = pMimeBodyInfo->GetRawFileName();
         if (!strRawFileName.empty()) {
             std::u16string strConverted = ConvertEncodedWord(strRawFileName);
-            if (!strConverted.empty())
+            // An equal name is not assigned again, so that the pointer of an
+            // earlier call stays valid.
+            if (!strConverted.empty() && strConverted != pMimeBodyInfo->m_strFileName)
                 pMimeBodyInfo->m_strFileName = std::move(strConverted);
         }
         return ToHostText(pMimeBodyInfo->m_strFileName);

@@ -27,10 +27,13 @@ TEST(QueryCharset, AKoreanAttachmentNameIsReadInTheCharacterSetItNames) {
     ASSERT_NE(obj, nullptr);
     const std::u16string walked =
         QueryAccess::Record(*obj, 0)->m_arrayAttachmentBody.at(0)->m_strFileName;
-    const auto first = Returned(Table(*obj).GetAttachmentName(0, 0));
-    EXPECT_EQ(first, kHangulName) << Show(first) << ", the walk stored " << Show(walked);
-    // Converted again at every call, to the same text.
-    EXPECT_EQ(Returned(Table(*obj).GetAttachmentName(0, 0)), kHangulName);
+    const PELLORI_WCHAR* first = Table(*obj).GetAttachmentName(0, 0);
+    EXPECT_EQ(Returned(first), kHangulName)
+        << Show(Returned(first)) << ", the walk stored " << Show(walked);
+    // Converted again at every call, to the same text, which stays where it was.
+    const PELLORI_WCHAR* second = Table(*obj).GetAttachmentName(0, 0);
+    EXPECT_EQ(Returned(second), kHangulName);
+    EXPECT_EQ(second, first);
 }
 
 TEST(QueryCharset, WithoutTheConversionLibraryANameStaysAsTheWalkReadIt) {
