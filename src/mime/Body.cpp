@@ -173,6 +173,7 @@ void Body::parse() {
     m_preamble = TextSlice();
     m_epilogue = TextSlice();
     m_closeMissing = false;
+    m_closeLineEnd = true;
     m_split = false;
     const Entity* entity = node_cast<Entity>(parent());
     if (!entity) {
@@ -265,8 +266,10 @@ void Body::split(const MediaType& type) {
     }
     if (closed) {
         m_epilogue = slice(d.back().lineEnd, text.size() - d.back().lineEnd);
+        m_closeLineEnd = text[d.back().lineEnd - 1] == '\n';
     } else {
         m_closeMissing = true;
+        m_closeLineEnd = false;
         report(RepairKind::CloseDelimiterMissing, text.size());
     }
 }
@@ -307,7 +310,11 @@ void Body::writeChildren(String& out) const {
     out += "--";
     out += m_boundary;
     out += "--";
-    out += eol;
+    // A close line that ended the text as parsed (a nested body, whose part
+    // ends before its parent's line end) gets no line end of its own.
+    if (m_closeLineEnd || !m_epilogue.view().empty()) {
+        out += eol;
+    }
     out.append(m_epilogue.view());
 }
 

@@ -84,6 +84,7 @@ private:
     TextSlice m_preamble;
     TextSlice m_epilogue;
     bool m_closeMissing = false;
+    bool m_closeLineEnd = true;  // the close delimiter line ended in a line end
     bool m_split = false;
 
     friend class Entity;
