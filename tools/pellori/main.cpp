@@ -10,43 +10,13 @@
 #include <vector>
 
 #include "HostLibrary.h"
+#include "ToolText.h"
 #include "pellori/Pellori.h"
 #include "pellori/PelloriLog.h"
 
 namespace {
 
 using DWORD = PELLORI_DWORD;
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return out;
-}
 
 // A text the library returned, quoted; "(none)" when it returned none.
 std::string Show(const PELLORI_WCHAR* text) {
@@ -55,7 +25,7 @@ std::string Show(const PELLORI_WCHAR* text) {
     std::u16string wide;
     for (const PELLORI_WCHAR* c = text; *c != 0; ++c) wide.push_back(static_cast<char16_t>(*c));
     std::string shown = "\"";
-    for (const char c : Utf8(wide)) {
+    for (const char c : tool::Utf8(wide)) {
         if (c == '\r') {
             shown += "\\r";
         } else if (c == '\n') {
@@ -150,13 +120,13 @@ int Dump(PELLORI_CREATE_MIME_MESSAGE create, const std::u16string& path) {
     widePath.push_back(0);
     const DWORD result = obj->Open(widePath.data());
     if (result != 0) {
-        std::fprintf(stderr, "pellori: cannot open %s: error %lu\n", Utf8(path).c_str(),
+        std::fprintf(stderr, "pellori: cannot open %s: error %lu\n", tool::Utf8(path).c_str(),
                      static_cast<unsigned long>(result));
         obj->Release();
         return 1;
     }
     const DWORD count = obj->GetMailCount();
-    std::string out = Line("", "mail: " + Utf8(path));
+    std::string out = Line("", "mail: " + tool::Utf8(path));
     out += Line("", "messages: " + std::to_string(count));
     for (DWORD mail = 0; mail < count; ++mail) out += DumpMessage(obj, mail);
     tool::WriteOut(out);
@@ -169,7 +139,7 @@ int Dump(PELLORI_CREATE_MIME_MESSAGE create, const std::u16string& path) {
 int ShowLog(const std::u16string& path) {
     std::string bytes;
     if (!tool::ReadWholeFile(path, &bytes)) {
-        std::fprintf(stderr, "pellori: cannot read %s\n", Utf8(path).c_str());
+        std::fprintf(stderr, "pellori: cannot read %s\n", tool::Utf8(path).c_str());
         return 1;
     }
     const pellori_log::LogFileLines log = pellori_log::ReadLogRecords(bytes);
@@ -177,7 +147,7 @@ int ShowLog(const std::u16string& path) {
     for (const std::string& line : log.lines) out += line;
     tool::WriteOut(out);
     if (!log.complete) {
-        std::fprintf(stderr, "pellori: %s is damaged from byte %zu on\n", Utf8(path).c_str(),
+        std::fprintf(stderr, "pellori: %s is damaged from byte %zu on\n", tool::Utf8(path).c_str(),
                      log.goodBytes);
         return 1;
     }

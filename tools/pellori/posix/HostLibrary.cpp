@@ -1,5 +1,6 @@
 // dlopen of libpellori.so from the tool's own folder.
 #include "HostLibrary.h"
+#include "ToolText.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -83,43 +84,8 @@ std::vector<std::u16string> WideArguments(int argc, char** argv) {
     return words;
 }
 
-namespace {
-
-// UTF-16 to UTF-8 for a file name; an unpaired surrogate becomes U+FFFD.
-std::string Narrow(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 bool ReadWholeFile(const std::u16string& path, std::string* bytes) {
-    FILE* file = std::fopen(Narrow(path).c_str(), "rb");
+    FILE* file = std::fopen(Utf8(path).c_str(), "rb");
     if (file == nullptr)
         return false;
     char buffer[65536];
