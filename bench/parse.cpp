@@ -41,14 +41,16 @@ std::string AttachmentMail(long megabytes) {
         "From: \"Sender\" <sender@example.com>\r\nTo: a@example.org, b@example.org\r\n"
         "Subject: =?utf-8?Q?attachments?=\r\nDate: Sat, 5 Mar 2011 09:07:02 +0900\r\n"
         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"=_sep_0123456789\"\r\n\r\n"
-        "--=_sep_0123456789\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nSee the files.\r\n";
+        "--=_sep_0123456789\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nSee the "
+        "files.\r\n";
     const size_t target = static_cast<size_t>(megabytes) << 20;
     int file = 0;
     while (mail.size() < target) {
         mail += "--=_sep_0123456789\r\nContent-Type: application/octet-stream; name=\"file" +
-                std::to_string(file) + ".bin\"\r\nContent-Transfer-Encoding: base64\r\n"
-                "Content-Disposition: attachment; filename=\"file" + std::to_string(file) +
-                ".bin\"\r\n\r\n";
+                std::to_string(file) +
+                ".bin\"\r\nContent-Transfer-Encoding: base64\r\n"
+                "Content-Disposition: attachment; filename=\"file" +
+                std::to_string(file) + ".bin\"\r\n\r\n";
         ++file;
         std::string line(76, 'A');
         for (size_t n = 0; n < (8u << 20) && mail.size() < target; n += 76) {
@@ -80,8 +82,8 @@ std::string ManyFields(long n) {
 }
 
 std::string LongLine(long n) {
-    return "Subject: " + std::string(static_cast<size_t>(n), 'x') + "\r\nTo: " +
-           std::string(static_cast<size_t>(n), 'y') + "@example.com\r\n\r\n" +
+    return "Subject: " + std::string(static_cast<size_t>(n), 'x') +
+           "\r\nTo: " + std::string(static_cast<size_t>(n), 'y') + "@example.com\r\n\r\n" +
            std::string(static_cast<size_t>(n), 'z');
 }
 
@@ -220,10 +222,22 @@ void BM_ParseWalk_ManyEncodedWords(benchmark::State& state) {
     ParseAndWalk(state, Cached(ManyEncodedWords, state.range(0)));
 }
 
-BENCHMARK(BM_ParseWalk_ManyParts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWalk_ManyParts)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseWalk_ManyFields)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseWalk_LongLine)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseWalk_ManyEncodedWords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWalk_LongLine)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWalk_ManyEncodedWords)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

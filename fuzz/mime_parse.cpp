@@ -22,7 +22,9 @@ void Check(bool ok, const char* what) {
 
 size_t g_sink = 0;
 
-void Touch(std::string_view text) { g_sink += text.size(); }
+void Touch(std::string_view text) {
+    g_sink += text.size();
+}
 
 void WalkFieldBody(const mime::FieldBody& body) {
     Touch(body.getString());
@@ -157,8 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.parse();
     Walk(again);
     if (Structure(again) != before) {
-        std::fprintf(stderr, "before: %s\nafter:  %s\n", before.c_str(),
-                     Structure(again).c_str());
+        std::fprintf(stderr, "before: %s\nafter:  %s\n", before.c_str(), Structure(again).c_str());
         Check(false, "the rebuilt mail parses to another structure");
     }
     return 0;

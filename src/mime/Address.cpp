@@ -246,7 +246,9 @@ void Group::parse() {
     parse::ParseChild(*m_mailboxes, this, slice(membersBegin, membersEnd - membersBegin));
 }
 
-void Group::assembleChildren() { m_mailboxes->assemble(); }
+void Group::assembleChildren() {
+    m_mailboxes->assemble();
+}
 
 void Group::writeChildren(String& out) const {
     out += m_name;

@@ -102,7 +102,9 @@ void MailboxList::assembleChildren() {
     }
 }
 
-void MailboxList::writeChildren(String& out) const { WriteList(m_mailboxes, out); }
+void MailboxList::writeChildren(String& out) const {
+    WriteList(m_mailboxes, out);
+}
 
 const Class& AddressList::staticClass() {
     static const Class c(ClassId::AddressList, "AddressList", &FieldBody::staticClass());
@@ -160,6 +162,8 @@ void AddressList::assembleChildren() {
     }
 }
 
-void AddressList::writeChildren(String& out) const { WriteList(m_addresses, out); }
+void AddressList::writeChildren(String& out) const {
+    WriteList(m_addresses, out);
+}
 
 }  // namespace mime

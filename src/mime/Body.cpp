@@ -58,7 +58,9 @@ const Class& Body::staticClass() {
 
 Body::Body() = default;
 
-Body::Body(const Body& other) : Node() { *this = other; }
+Body::Body(const Body& other) : Node() {
+    *this = other;
+}
 
 Body::~Body() = default;
 
@@ -116,7 +118,9 @@ void Body::addBodyPart(std::unique_ptr<BodyPart> part) {
     insertBodyPartAt(numBodyParts(), std::move(part));
 }
 
-void Body::addBodyPart(BodyPart* part) { addBodyPart(std::unique_ptr<BodyPart>(part)); }
+void Body::addBodyPart(BodyPart* part) {
+    addBodyPart(std::unique_ptr<BodyPart>(part));
+}
 
 void Body::insertBodyPartAt(int index, std::unique_ptr<BodyPart> part) {
     if (!part) {
@@ -153,8 +157,12 @@ void Body::setMessage(std::unique_ptr<Message> message) {
     setModified();
 }
 
-std::string_view Body::preamble() const { return m_preamble.view(); }
-std::string_view Body::epilogue() const { return m_epilogue.view(); }
+std::string_view Body::preamble() const {
+    return m_preamble.view();
+}
+std::string_view Body::epilogue() const {
+    return m_epilogue.view();
+}
 
 void Body::setPreamble(std::string_view text) {
     m_preamble = TextSlice::Own(String(text));

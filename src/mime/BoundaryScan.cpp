@@ -166,8 +166,8 @@ bool IsCleanBoundary(std::string_view boundary) {
         return false;
     }
     for (char c : boundary) {
-        if (!(IsAlpha(c) || IsDigit(c) || std::string_view("'()+_,-./:=? ").find(c) !=
-                                                std::string_view::npos)) {
+        if (!(IsAlpha(c) || IsDigit(c) ||
+              std::string_view("'()+_,-./:=? ").find(c) != std::string_view::npos)) {
             return false;
         }
     }

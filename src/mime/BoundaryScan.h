@@ -38,14 +38,14 @@ bool BoundaryOccursIn(const Body& body, std::string_view boundary);
 size_t CountParts(const std::vector<Delimiter>& delimiters);
 
 struct BoundaryChoice {
-    String boundary;                     // empty: the body stays unsplit
-    std::vector<Delimiter> delimiters;   // of the chosen boundary
+    String boundary;                    // empty: the body stays unsplit
+    std::vector<Delimiter> delimiters;  // of the chosen boundary
     size_t parts = 0;
-    bool several = false;      // more than one candidate value was given
-    bool normalised = false;   // matched a normalised form of the value
-    bool guessed = false;      // taken from the body's first delimiter-like line
-    bool missing = false;      // no boundary parameter at all
-    bool notFound = false;     // the parameter's delimiter lines never occur
+    bool several = false;     // more than one candidate value was given
+    bool normalised = false;  // matched a normalised form of the value
+    bool guessed = false;     // taken from the body's first delimiter-like line
+    bool missing = false;     // no boundary parameter at all
+    bool notFound = false;    // the parameter's delimiter lines never occur
 };
 
 // The boundary of `type` for `body`, by the rules of the library: of the

@@ -22,8 +22,8 @@ namespace {
 struct Token {
     enum Kind { Number, Word, Zone, Time } kind;
     std::string_view text;
-    int value = 0;     // Number: value; Zone: minutes east
-    int digits = 0;    // Number: digit count
+    int value = 0;            // Number: value; Zone: minutes east
+    int digits = 0;           // Number: digit count
     int h = 0, m = 0, s = 0;  // Time
 };
 
@@ -174,7 +174,8 @@ int64_t DateTime::asCalendarTime() const {
     if (!m_valid) {
         return 0;
     }
-    int64_t days = DaysFromCivil(m_year, static_cast<unsigned>(m_month), static_cast<unsigned>(m_day));
+    int64_t days =
+        DaysFromCivil(m_year, static_cast<unsigned>(m_month), static_cast<unsigned>(m_day));
     return days * 86400 + m_hour * 3600 + m_minute * 60 + m_second - int64_t{m_zone} * 60;
 }
 
@@ -269,7 +270,8 @@ void DateTime::writeChildren(String& out) const {
     static const char* kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
     static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    int64_t days = DaysFromCivil(m_year, static_cast<unsigned>(m_month), static_cast<unsigned>(m_day));
+    int64_t days =
+        DaysFromCivil(m_year, static_cast<unsigned>(m_month), static_cast<unsigned>(m_day));
     int weekday = static_cast<int>(((days % 7) + 7) % 7);
     int zone = m_zone < 0 ? -m_zone : m_zone;
     char buffer[64];

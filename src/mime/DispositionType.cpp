@@ -24,9 +24,12 @@ void DispositionType::setType(std::string_view type) {
 }
 
 DispositionType::Type DispositionType::asEnum() const {
-    if (m_type.empty()) return NULL_DISPOSITION;
-    if (Strcasecmp(m_type, "inline") == 0) return INLINE;
-    if (Strcasecmp(m_type, "attachment") == 0) return ATTACHMENT;
+    if (m_type.empty())
+        return NULL_DISPOSITION;
+    if (Strcasecmp(m_type, "inline") == 0)
+        return INLINE;
+    if (Strcasecmp(m_type, "attachment") == 0)
+        return ATTACHMENT;
     return OTHER;
 }
 

@@ -182,7 +182,8 @@ int Entity::entityDepth() const {
 // entity = header-block [CRLF body]; see Headers.cpp for the header block.
 void Entity::parse() {
     std::string_view text = getString();
-    parse::HeaderBlockExtent x = parse::ScanHeaderBlock(text, *this, class_().id() == ClassId::BodyPart);
+    parse::HeaderBlockExtent x =
+        parse::ScanHeaderBlock(text, *this, class_().id() == ClassId::BodyPart);
     parse::ParseChild(*m_headers, this, slice(0, x.headerEnd));
     m_hasSeparator = x.hasSeparator;
     m_separatorBegin = x.separatorBegin;

@@ -97,7 +97,9 @@ Field::Field(std::string_view name, std::string_view bodyText)
 
 Field::~Field() = default;
 
-String Field::fieldName() const { return m_name; }
+String Field::fieldName() const {
+    return m_name;
+}
 
 void Field::setFieldName(std::string_view name) {
     m_name = String(name);
@@ -189,7 +191,9 @@ void Field::parse() {
     parse::ParseChild(*m_body, this, slice(bodyBegin, bodyEnd - bodyBegin));
 }
 
-void Field::assembleChildren() { m_body->assemble(); }
+void Field::assembleChildren() {
+    m_body->assemble();
+}
 
 void Field::writeChildren(String& out) const {
     size_t start = out.size();

@@ -3,7 +3,8 @@
 // Use: the class of a field body follows its field's name (Field::NewFieldBody);
 // callers test it with class_():
 //     mime::FieldBody& b = field.fieldBody();
-//     if (b.class_().id() == mime::ClassId::MediaType) { auto& t = static_cast<mime::MediaType&>(b); }
+//     if (b.class_().id() == mime::ClassId::MediaType) { auto& t =
+//     static_cast<mime::MediaType&>(b); }
 // text() is the raw text as in the header; setText() replaces it and parses
 // the typed content again. Every typed field body keeps its raw text.
 #pragma once

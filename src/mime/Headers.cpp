@@ -177,7 +177,9 @@ void Headers::parse() {
     m_chosenTransferEncoding = findField("Content-Transfer-Encoding");
 }
 
-bool Headers::hasField(std::string_view name) const { return findField(name) != nullptr; }
+bool Headers::hasField(std::string_view name) const {
+    return findField(name) != nullptr;
+}
 
 Field* Headers::findField(std::string_view name) {
     for (auto& f : m_fields) {
@@ -232,7 +234,9 @@ void Headers::addField(std::unique_ptr<Field> field) {
     insertFieldAt(numFields(), std::move(field));
 }
 
-void Headers::addField(Field* field) { addField(std::unique_ptr<Field>(field)); }
+void Headers::addField(Field* field) {
+    addField(std::unique_ptr<Field>(field));
+}
 
 Field& Headers::addField(std::string_view name, std::string_view bodyText) {
     auto field = std::make_unique<Field>(name, bodyText);
@@ -283,14 +287,20 @@ DispositionType& Headers::contentDisposition() {
     return BodyAs<DispositionType>(findOrCreate("Content-Disposition", nullptr));
 }
 
-Text& Headers::subject() { return BodyAs<Text>(findOrCreate("Subject", nullptr)); }
+Text& Headers::subject() {
+    return BodyAs<Text>(findOrCreate("Subject", nullptr));
+}
 
 FieldBody& Headers::fieldBody(std::string_view name) {
     return findOrCreate(name, nullptr).fieldBody();
 }
 
-const Field* Headers::chosenContentType() const { return m_chosenContentType; }
-const Field* Headers::chosenTransferEncoding() const { return m_chosenTransferEncoding; }
+const Field* Headers::chosenContentType() const {
+    return m_chosenContentType;
+}
+const Field* Headers::chosenTransferEncoding() const {
+    return m_chosenTransferEncoding;
+}
 
 void Headers::assembleChildren() {
     for (auto& f : m_fields) {

@@ -13,7 +13,9 @@ std::atomic<int> g_maxDepth{kDefaultMaxDepth};
 
 String TextUtil::EOL_CHARS = "\r\n";
 
-void Initialize() { ++g_initializeCount; }
+void Initialize() {
+    ++g_initializeCount;
+}
 
 void Finalize() {
     int count = g_initializeCount.load();
@@ -21,10 +23,16 @@ void Finalize() {
     }
 }
 
-int initializeCount() { return g_initializeCount.load(); }
+int initializeCount() {
+    return g_initializeCount.load();
+}
 
-void setMaxDepth(int depth) { g_maxDepth = std::clamp(depth, 0, kMaxMessageDepthCap); }
+void setMaxDepth(int depth) {
+    g_maxDepth = std::clamp(depth, 0, kMaxMessageDepthCap);
+}
 
-int maxDepth() { return g_maxDepth.load(); }
+int maxDepth() {
+    return g_maxDepth.load();
+}
 
 }  // namespace mime

@@ -9,8 +9,8 @@
 #include <atomic>
 
 #include "mime/Body.h"
-#include "mime/BoundaryScan.h"
 #include "mime/BodyPart.h"
+#include "mime/BoundaryScan.h"
 #include "mime/Entity.h"
 #include "mime/Field.h"
 #include "mime/Headers.h"
@@ -66,9 +66,11 @@ MediaType::Type MediaType::typeAsEnum() const {
     static const struct {
         const char* name;
         Type type;
-    } kTypes[] = {{"text", TEXT},         {"multipart", MULTIPART}, {"message", MESSAGE},
-                  {"application", APPLICATION}, {"image", IMAGE},   {"audio", AUDIO},
-                  {"video", VIDEO},       {"model", MODEL},         {"font", FONT}};
+    } kTypes[] = {{"text", TEXT},       {"multipart", MULTIPART},
+                  {"message", MESSAGE}, {"application", APPLICATION},
+                  {"image", IMAGE},     {"audio", AUDIO},
+                  {"video", VIDEO},     {"model", MODEL},
+                  {"font", FONT}};
     if (m_type.empty()) {
         return NULL_TYPE;
     }
@@ -98,7 +100,9 @@ void MediaType::fromEnum(int type) {
     }
 }
 
-void MediaType::setBoundary(std::string_view boundary) { setParameter("boundary", boundary); }
+void MediaType::setBoundary(std::string_view boundary) {
+    setParameter("boundary", boundary);
+}
 
 void MediaType::createBoundary(int level) {
     const Field* field = node_cast<Field>(parent());
@@ -109,8 +113,8 @@ void MediaType::createBoundary(int level) {
         unsigned long long mix = (static_cast<unsigned long long>(n) * 0x9E3779B97F4A7C15ull) ^
                                  reinterpret_cast<unsigned long long>(this) ^
                                  (static_cast<unsigned long long>(attempt) << 40);
-        String boundary = "----=_Part_" + std::to_string(level) + "_" + Hex(n, 8) + "." +
-                          Hex(mix, 16);
+        String boundary =
+            "----=_Part_" + std::to_string(level) + "_" + Hex(n, 8) + "." + Hex(mix, 16);
         if (!entity || attempt >= 100 || !parse::BoundaryOccursIn(entity->body(), boundary)) {
             setBoundary(boundary);
             return;

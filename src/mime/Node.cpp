@@ -30,7 +30,9 @@ const Class& Node::staticClass() {
 
 Node::~Node() = default;
 
-std::string_view Node::getString() const { return m_text.view(); }
+std::string_view Node::getString() const {
+    return m_text.view();
+}
 
 void Node::setString(String text) {
     m_text = TextSlice::Own(std::move(text));
@@ -69,7 +71,9 @@ void Node::writeTo(String& out) const {
     }
 }
 
-void Node::writeChildren(String& out) const { out.append(getString()); }
+void Node::writeChildren(String& out) const {
+    out.append(getString());
+}
 
 RepairSink* Node::repairSink() const {
     const Node* top = this;

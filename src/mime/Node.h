@@ -151,7 +151,6 @@ private:
 
     // The parser's internal access (ParseSupport.h).
     friend struct NodeAccess;
-
 };
 
 // The node as class T when it is one (by class identity), else none.
@@ -162,7 +161,7 @@ T* node_cast(Node* node) {
 template <class T>
 const T* node_cast(const Node* node) {
     return node && node->class_().isA(T::staticClass().id()) ? static_cast<const T*>(node)
-                                                              : nullptr;
+                                                             : nullptr;
 }
 
 }  // namespace mime

@@ -19,8 +19,8 @@ bool NeedsQuotes(std::string_view value) {
         return true;
     }
     for (char c : value) {
-        if (static_cast<unsigned char>(c) <= ' ' || std::string_view("()<>@,;:\\\"/[]?=").find(c) !=
-                                                        std::string_view::npos) {
+        if (static_cast<unsigned char>(c) <= ' ' ||
+            std::string_view("()<>@,;:\\\"/[]?=").find(c) != std::string_view::npos) {
             return true;
         }
     }
@@ -81,7 +81,9 @@ int Parameter::section() const {
     return n;
 }
 
-bool Parameter::isExtended() const { return !m_attribute.empty() && m_attribute.back() == '*'; }
+bool Parameter::isExtended() const {
+    return !m_attribute.empty() && m_attribute.back() == '*';
+}
 
 // parameter = attribute "=" value; value = token / quoted-string
 void Parameter::parse() {

@@ -16,7 +16,6 @@
 
 namespace mime {
 
-
 class ParameterizedFieldBody : public FieldBody {
 public:
     ~ParameterizedFieldBody() override;

@@ -32,12 +32,20 @@ namespace parse {
 inline constexpr size_t kEntityCost = 1024;
 inline constexpr size_t kFieldCost = 384;
 inline constexpr size_t kWordCost = 384;
-inline constexpr size_t kItemCost = 320;   // a parameter, an address
+inline constexpr size_t kItemCost = 320;  // a parameter, an address
 
-inline bool IsWsp(char c) { return c == ' ' || c == '\t'; }
-inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool IsWsp(char c) {
+    return c == ' ' || c == '\t';
+}
+inline bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The position after the line that starts at `pos` (after its LF, or the end).
 size_t LineEnd(std::string_view text, size_t pos);
@@ -91,9 +99,9 @@ namespace mime::parse {
 
 // Where the header block of an entity's text ends and its body begins.
 struct HeaderBlockExtent {
-    size_t headerEnd = 0;        // header block: [0, headerEnd)
-    size_t separatorBegin = 0;   // the empty line: [separatorBegin, bodyBegin)
-    size_t bodyBegin = 0;        // body: [bodyBegin, end)
+    size_t headerEnd = 0;       // header block: [0, headerEnd)
+    size_t separatorBegin = 0;  // the empty line: [separatorBegin, bodyBegin)
+    size_t bodyBegin = 0;       // body: [bodyBegin, end)
     bool hasSeparator = false;
 };
 // Finds the header block of an entity's text, reporting through `node`.

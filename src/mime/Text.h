@@ -27,7 +27,9 @@ public:
     ~Text() override;
 
     int numEncodedWords() const { return static_cast<int>(m_words.size()); }
-    const EncodedWord& encodedWordAt(int index) const { return m_words[static_cast<size_t>(index)]; }
+    const EncodedWord& encodedWordAt(int index) const {
+        return m_words[static_cast<size_t>(index)];
+    }
     // The decoded bytes of all words joined (charsets not converted).
     String decodedText() const;
 

@@ -23,12 +23,18 @@ void TransferEncodingType::setType(std::string_view type) {
 }
 
 TransferEncodingType::Type TransferEncodingType::asEnum() const {
-    if (m_type.empty()) return NULL_ENCODING;
-    if (Strcasecmp(m_type, "7bit") == 0) return _7BIT;
-    if (Strcasecmp(m_type, "8bit") == 0) return _8BIT;
-    if (Strcasecmp(m_type, "binary") == 0) return BINARY;
-    if (Strcasecmp(m_type, "quoted-printable") == 0) return QUOTED_PRINTABLE;
-    if (Strcasecmp(m_type, "base64") == 0) return BASE64;
+    if (m_type.empty())
+        return NULL_ENCODING;
+    if (Strcasecmp(m_type, "7bit") == 0)
+        return _7BIT;
+    if (Strcasecmp(m_type, "8bit") == 0)
+        return _8BIT;
+    if (Strcasecmp(m_type, "binary") == 0)
+        return BINARY;
+    if (Strcasecmp(m_type, "quoted-printable") == 0)
+        return QUOTED_PRINTABLE;
+    if (Strcasecmp(m_type, "base64") == 0)
+        return BASE64;
     if (Strcasecmp(m_type, "x-uuencode") == 0 || Strcasecmp(m_type, "x-uue") == 0 ||
         Strcasecmp(m_type, "uuencode") == 0) {
         return X_UUENCODE;
@@ -37,8 +43,8 @@ TransferEncodingType::Type TransferEncodingType::asEnum() const {
 }
 
 void TransferEncodingType::fromEnum(int type) {
-    static const char* kNames[] = {"",       "7bit",   "8bit",      "binary",
-                                   "quoted-printable", "base64", "x-uuencode"};
+    static const char* kNames[] = {"",       "7bit",      "8bit", "binary", "quoted-printable",
+                                   "base64", "x-uuencode"};
     if (type > NULL_ENCODING && type < OTHER) {
         setType(kNames[type]);
     }
@@ -56,6 +62,8 @@ void TransferEncodingType::parse() {
     m_type = String(text.substr(pos, end - pos));
 }
 
-void TransferEncodingType::writeChildren(String& out) const { out += m_type; }
+void TransferEncodingType::writeChildren(String& out) const {
+    out += m_type;
+}
 
 }  // namespace mime

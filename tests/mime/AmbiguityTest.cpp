@@ -12,13 +12,15 @@ using mimetest::Structure;
 
 struct AmbiguityCase {
     const char* name;
-    std::string headers;   // the top header block, without the empty line
+    std::string headers;  // the top header block, without the empty line
     std::string body;
-    std::string want;      // Structure()
+    std::string want;  // Structure()
     RepairKind repair;
 };
 
-void PrintTo(const AmbiguityCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AmbiguityCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AmbiguityTest : public testing::TestWithParam<AmbiguityCase> {};
 
@@ -27,10 +29,10 @@ TEST_P(AmbiguityTest, ShowsMoreAndReports) {
     std::string mail = c.headers + "\r\n\r\n" + c.body;
     mimetest::RecordingSink sink;
     auto message = Parse(mail, &sink);
-    EXPECT_EQ(Structure(*message), c.want) << "mail: " << testing::PrintToString(mail)
-                                           << "\nrepairs: " << sink.names();
-    EXPECT_TRUE(sink.has(c.repair)) << "missing " << mime::RepairKindName(c.repair)
-                                    << "; got: " << sink.names();
+    EXPECT_EQ(Structure(*message), c.want)
+        << "mail: " << testing::PrintToString(mail) << "\nrepairs: " << sink.names();
+    EXPECT_TRUE(sink.has(c.repair))
+        << "missing " << mime::RepairKindName(c.repair) << "; got: " << sink.names();
     message->assemble();
     EXPECT_EQ(message->getString(), mail);
 }
@@ -42,11 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
     DuplicateContentType, AmbiguityTest,
     testing::Values(
         // A text type first, a multipart whose delimiters occur second.
-        AmbiguityCase{"MultipartWins", "Content-Type: text/plain\r\nContent-Type: multipart/mixed; boundary=ab",
+        AmbiguityCase{"MultipartWins",
+                      "Content-Type: text/plain\r\nContent-Type: multipart/mixed; boundary=ab",
                       kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::DuplicateContentType},
         // Two multiparts: the one whose delimiters occur.
         AmbiguityCase{"OccurringWins",
-                      "Content-Type: multipart/mixed; boundary=zz\r\nContent-Type: multipart/mixed; boundary=ab",
+                      "Content-Type: multipart/mixed; boundary=zz\r\nContent-Type: "
+                      "multipart/mixed; boundary=ab",
                       kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::DuplicateContentType},
         // No multipart occurs: the first field.
         AmbiguityCase{"FirstOtherwise", "Content-Type: text/html\r\nContent-Type: text/plain", "x",
@@ -56,23 +60,27 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Boundary, AmbiguityTest,
     testing::Values(
-        AmbiguityCase{"SeveralFirstAbsent", "Content-Type: multipart/mixed; boundary=zz; boundary=ab",
-                      kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::SeveralBoundaries},
-        AmbiguityCase{"SeveralMorePartsWin", "Content-Type: multipart/mixed; boundary=ab; boundary=cd",
+        AmbiguityCase{"SeveralFirstAbsent",
+                      "Content-Type: multipart/mixed; boundary=zz; boundary=ab", kParts,
+                      "multipart/mixed[2] (- 3) (- 3)", RepairKind::SeveralBoundaries},
+        AmbiguityCase{"SeveralMorePartsWin",
+                      "Content-Type: multipart/mixed; boundary=ab; boundary=cd",
                       kParts + kMoreParts, "multipart/mixed[3] (- 1) (- 1) (- 1)",
                       RepairKind::SeveralBoundaries},
-        AmbiguityCase{"Rfc2231Sections", "Content-Type: multipart/mixed; boundary*0=a; boundary*1=b",
-                      kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
+        AmbiguityCase{"Rfc2231Sections",
+                      "Content-Type: multipart/mixed; boundary*0=a; boundary*1=b", kParts,
+                      "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
         AmbiguityCase{"Rfc2231Encoded", "Content-Type: multipart/mixed; boundary*=us-ascii'en'a%62",
                       kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
         AmbiguityCase{"StraySpaceInQuotes", "Content-Type: multipart/mixed; boundary=\" ab \"",
                       kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
-        AmbiguityCase{"StrayQuoteMarks", "Content-Type: multipart/mixed; boundary=\"a\"b\"",
-                      kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
+        AmbiguityCase{"StrayQuoteMarks", "Content-Type: multipart/mixed; boundary=\"a\"b\"", kParts,
+                      "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
         AmbiguityCase{"FoldedInsideQuotes", "Content-Type: multipart/mixed; boundary=\"a\r\n b\"",
                       kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
-        AmbiguityCase{"EncodedWord", "Content-Type: multipart/mixed; boundary=\"=?us-ascii?Q?ab?=\"",
-                      kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
+        AmbiguityCase{"EncodedWord",
+                      "Content-Type: multipart/mixed; boundary=\"=?us-ascii?Q?ab?=\"", kParts,
+                      "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
         AmbiguityCase{"MissingGuessed", "Content-Type: multipart/mixed", kParts,
                       "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryGuessed},
         AmbiguityCase{"NeverOccursGuessed", "Content-Type: multipart/mixed; boundary=nope", kParts,
@@ -81,11 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     HeaderStart, AmbiguityTest,
-    testing::Values(
-        AmbiguityCase{"ByteOrderMark", "\xEF\xBB\xBF" "Content-Type: multipart/mixed; boundary=ab",
-                      kParts, "multipart/mixed[2] (- 3) (- 3)", RepairKind::ByteOrderMark},
-        AmbiguityCase{"LeadingSpace", " Content-Type: multipart/mixed; boundary=ab", kParts,
-                      "multipart/mixed[2] (- 3) (- 3)", RepairKind::HeaderStartsWithSpace}),
+    testing::Values(AmbiguityCase{"ByteOrderMark",
+                                  "\xEF\xBB\xBF"
+                                  "Content-Type: multipart/mixed; boundary=ab",
+                                  kParts, "multipart/mixed[2] (- 3) (- 3)",
+                                  RepairKind::ByteOrderMark},
+                    AmbiguityCase{"LeadingSpace", " Content-Type: multipart/mixed; boundary=ab",
+                                  kParts, "multipart/mixed[2] (- 3) (- 3)",
+                                  RepairKind::HeaderStartsWithSpace}),
     [](const testing::TestParamInfo<AmbiguityCase>& info) { return std::string(info.param.name); });
 
 // Duplicate Content-Transfer-Encoding fields: the one whose decoding
@@ -97,7 +108,9 @@ struct EncodingCase {
     mime::TransferEncodingType::Type want;
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DuplicateEncodingTest : public testing::TestWithParam<EncodingCase> {};
 
@@ -116,14 +129,17 @@ TEST_P(DuplicateEncodingTest, ChoosesTheDecodingThatSucceeds) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DuplicateEncodingTest,
     testing::Values(
-        EncodingCase{"Base64Second", "Content-Transfer-Encoding: 7bit\r\nContent-Transfer-Encoding: base64",
+        EncodingCase{"Base64Second",
+                     "Content-Transfer-Encoding: 7bit\r\nContent-Transfer-Encoding: base64",
                      "TVqQAAMAAAAEAAAA\r\n", mime::TransferEncodingType::BASE64},
-        EncodingCase{"Base64FailsQpWins",
-                     "Content-Transfer-Encoding: base64\r\nContent-Transfer-Encoding: quoted-printable",
-                     "caf=C3=A9 !\r\n", mime::TransferEncodingType::QUOTED_PRINTABLE},
-        EncodingCase{"QpBeforeIdentity",
-                     "Content-Transfer-Encoding: 8bit\r\nContent-Transfer-Encoding: quoted-printable",
-                     "plain=3D\r\n", mime::TransferEncodingType::QUOTED_PRINTABLE},
+        EncodingCase{
+            "Base64FailsQpWins",
+            "Content-Transfer-Encoding: base64\r\nContent-Transfer-Encoding: quoted-printable",
+            "caf=C3=A9 !\r\n", mime::TransferEncodingType::QUOTED_PRINTABLE},
+        EncodingCase{
+            "QpBeforeIdentity",
+            "Content-Transfer-Encoding: 8bit\r\nContent-Transfer-Encoding: quoted-printable",
+            "plain=3D\r\n", mime::TransferEncodingType::QUOTED_PRINTABLE},
         EncodingCase{"NoneSucceedsFirst",
                      "Content-Transfer-Encoding: 8bit\r\nContent-Transfer-Encoding: base64",
                      "not base64 at all!\r\n", mime::TransferEncodingType::_8BIT}),

@@ -117,18 +117,21 @@ TEST(AssembleTest, AppendedPartInAMultipart) {
     message->body().addBodyPart(part.release());
     message->assemble();
     std::string out(message->getString());
-    EXPECT_NE(out.find("--b\r\nContent-Type: text/X-MalwareWarning\r\n"
-                       "Content-Transfer-Encoding: quoted-printable\r\n\r\ninfected\r\n--b--\r\nepi\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("--b\r\nContent-Type: text/X-MalwareWarning\r\n"
+                 "Content-Transfer-Encoding: quoted-printable\r\n\r\ninfected\r\n--b--\r\nepi\n"),
+        std::string::npos)
         << out;
-    EXPECT_EQ(Structure(*Parse(out)),
-              "multipart/mixed[3] (text/plain 3) (application/octet-stream 3) (text/X-MalwareWarning 8)");
+    EXPECT_EQ(
+        Structure(*Parse(out)),
+        "multipart/mixed[3] (text/plain 3) (application/octet-stream 3) (text/X-MalwareWarning 8)");
 }
 
 TEST(AssembleTest, NormalisedBoundaryIsWrittenCleanly) {
     // The header's boundary only matched once normalised; a rebuilt body
     // writes a header that names exactly the boundary of its lines.
-    auto message = Parse("Content-Type: multipart/mixed; boundary=\" b \"\r\n\r\n--b\r\n\r\none\r\n--b--\r\n");
+    auto message =
+        Parse("Content-Type: multipart/mixed; boundary=\" b \"\r\n\r\n--b\r\n\r\none\r\n--b--\r\n");
     ASSERT_EQ(message->body().numBodyParts(), 1);
     message->body().addBodyPart(std::make_unique<mime::BodyPart>("\r\ntwo"));
     message->assemble();
@@ -190,7 +193,8 @@ TEST(AssembleTest, NestedMessageEdit) {
     message->body().message()->headers().subject().setText("changed");
     message->assemble();
     EXPECT_EQ(message->getString(),
-              "Content-Type: message/rfc822\r\n\r\nSubject: changed\r\nContent-Type: text/plain\r\n\r\nx");
+              "Content-Type: message/rfc822\r\n\r\nSubject: changed\r\nContent-Type: "
+              "text/plain\r\n\r\nx");
 }
 
 }  // namespace

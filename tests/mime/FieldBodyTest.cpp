@@ -32,8 +32,8 @@ TEST(MediaTypeTest, Table) {
         {"message/rfc822", "message", "rfc822", mime::MediaType::MESSAGE, "", ""},
         {"application/octet-stream; name=\"a b.exe\"", "application", "octet-stream",
          mime::MediaType::APPLICATION, "a b.exe", ""},
-        {"application/x-foo; name==?utf-8?B?w6Q=?=", "application", "x-foo", mime::MediaType::APPLICATION,
-         "=?utf-8?B?w6Q=?=", ""},
+        {"application/x-foo; name==?utf-8?B?w6Q=?=", "application", "x-foo",
+         mime::MediaType::APPLICATION, "=?utf-8?B?w6Q=?=", ""},
         {"x-custom/thing", "x-custom", "thing", mime::MediaType::OTHER, "", ""},
         {"text", "text", "", mime::MediaType::TEXT, "", ""},
         {"", "", "", mime::MediaType::NULL_TYPE, "", ""},
@@ -85,8 +85,7 @@ TEST(MediaTypeTest, SettersRebuildTheField) {
     t.setCharset("utf-8");
     t.setName("a b.txt");
     headers.assemble();
-    EXPECT_EQ(headers.getString(),
-              "Content-Type: text/plain; charset=utf-8; name=\"a b.txt\"\r\n");
+    EXPECT_EQ(headers.getString(), "Content-Type: text/plain; charset=utf-8; name=\"a b.txt\"\r\n");
 }
 
 TEST(DispositionTypeTest, Table) {
@@ -95,14 +94,15 @@ TEST(DispositionTypeTest, Table) {
         mime::DispositionType::Type kind;
         std::string filename;
     } cases[] = {
-        {"attachment; filename=\"a.exe\"", "attachment", mime::DispositionType::ATTACHMENT, "a.exe"},
+        {"attachment; filename=\"a.exe\"", "attachment", mime::DispositionType::ATTACHMENT,
+         "a.exe"},
         {"INLINE", "INLINE", mime::DispositionType::INLINE, ""},
         {"form-data; name=x", "form-data", mime::DispositionType::OTHER, ""},
         {"attachment; filename*0*=iso-8859-1''%E4; filename*1*=%2Eexe", "attachment",
          mime::DispositionType::ATTACHMENT, "=?iso-8859-1?B?5C5leGU=?="},
         {"filename=\"no-type.exe\"", "", mime::DispositionType::NULL_DISPOSITION, "no-type.exe"},
-        {"attachment; filename==?utf-8?Q?a=2Eexe?=", "attachment", mime::DispositionType::ATTACHMENT,
-         "=?utf-8?Q?a=2Eexe?="},
+        {"attachment; filename==?utf-8?Q?a=2Eexe?=", "attachment",
+         mime::DispositionType::ATTACHMENT, "=?utf-8?Q?a=2Eexe?="},
     };
     for (const Case& c : cases) {
         mime::Field field("Content-Disposition", c.text);
@@ -159,12 +159,18 @@ TEST(FieldClassTest, ClassByFieldName) {
         const char* name;
         mime::ClassId id;
     } cases[] = {
-        {"Subject", mime::ClassId::Text},          {"comments", mime::ClassId::Text},
-        {"From", mime::ClassId::MailboxList},      {"Resent-From", mime::ClassId::MailboxList},
-        {"Sender", mime::ClassId::Mailbox},        {"TO", mime::ClassId::AddressList},
-        {"Cc", mime::ClassId::AddressList},        {"bcc", mime::ClassId::AddressList},
-        {"Reply-To", mime::ClassId::AddressList},  {"Resent-To", mime::ClassId::AddressList},
-        {"Date", mime::ClassId::DateTime},         {"Resent-Date", mime::ClassId::DateTime},
+        {"Subject", mime::ClassId::Text},
+        {"comments", mime::ClassId::Text},
+        {"From", mime::ClassId::MailboxList},
+        {"Resent-From", mime::ClassId::MailboxList},
+        {"Sender", mime::ClassId::Mailbox},
+        {"TO", mime::ClassId::AddressList},
+        {"Cc", mime::ClassId::AddressList},
+        {"bcc", mime::ClassId::AddressList},
+        {"Reply-To", mime::ClassId::AddressList},
+        {"Resent-To", mime::ClassId::AddressList},
+        {"Date", mime::ClassId::DateTime},
+        {"Resent-Date", mime::ClassId::DateTime},
         {"Content-Type", mime::ClassId::MediaType},
         {"Content-Transfer-Encoding", mime::ClassId::TransferEncodingType},
         {"Content-Disposition", mime::ClassId::DispositionType},

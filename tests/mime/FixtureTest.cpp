@@ -2,12 +2,12 @@
 // target's checks hold on every seed (the fuzzer's corpus, replayed).
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
-#include "support/TestSupport.h"
 #include "TreeTestSupport.h"
+#include "support/TestSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

@@ -15,11 +15,13 @@ using mimetest::Structure;
 struct StructureCase {
     const char* name;
     std::string mail;
-    std::string want;                  // Structure() of the parsed mail
-    std::vector<RepairKind> repairs;   // each must be reported
+    std::string want;                 // Structure() of the parsed mail
+    std::vector<RepairKind> repairs;  // each must be reported
 };
 
-void PrintTo(const StructureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StructureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StructureTest : public testing::TestWithParam<StructureCase> {};
 
@@ -27,11 +29,11 @@ TEST_P(StructureTest, ReadsStructureAndRoundTrips) {
     const StructureCase& c = GetParam();
     mimetest::RecordingSink sink;
     auto message = Parse(c.mail, &sink);
-    EXPECT_EQ(Structure(*message), c.want) << "mail: " << testing::PrintToString(c.mail)
-                                           << "\nrepairs: " << sink.names();
+    EXPECT_EQ(Structure(*message), c.want)
+        << "mail: " << testing::PrintToString(c.mail) << "\nrepairs: " << sink.names();
     for (RepairKind kind : c.repairs) {
-        EXPECT_TRUE(sink.has(kind)) << "missing repair " << mime::RepairKindName(kind)
-                                    << "; got: " << sink.names();
+        EXPECT_TRUE(sink.has(kind))
+            << "missing repair " << mime::RepairKindName(kind) << "; got: " << sink.names();
     }
     message->assemble();
     EXPECT_EQ(std::string(message->getString()), c.mail) << "unchanged assembly differs";
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     HeaderBlock, StructureTest,
     testing::Values(
         StructureCase{"Plain", "Subject: hi\r\n\r\nbody\r\n", "- 6", {}},
-        StructureCase{"BareLf", "Subject: hi\nContent-Type: text/html\n\nbody\n", "text/html 5", {}},
+        StructureCase{
+            "BareLf", "Subject: hi\nContent-Type: text/html\n\nbody\n", "text/html 5", {}},
         StructureCase{"NoBody", "Subject: hi\r\n", "- 0", {}},
         StructureCase{"NoLineEndAtAll", "Subject: hi", "- 0", {}},
         // An mbox "From " line is no field: no header block, all is body.
@@ -56,66 +59,99 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty first line: no header block, everything (the empty line
         // too) is the body of a message.
         StructureCase{"EmptyFirstLine", "\r\nSubject: x\r\n\r\nbody", "- 20", {}},
-        StructureCase{"ByteOrderMark", "\xEF\xBB\xBF" "Content-Type: text/html\r\n\r\nx",
-                      "text/html 1", {RepairKind::ByteOrderMark}},
-        StructureCase{"FirstLineIndented", "  Content-Type: text/html\r\n\r\nx", "text/html 1",
+        StructureCase{"ByteOrderMark",
+                      "\xEF\xBB\xBF"
+                      "Content-Type: text/html\r\n\r\nx",
+                      "text/html 1",
+                      {RepairKind::ByteOrderMark}},
+        StructureCase{"FirstLineIndented",
+                      "  Content-Type: text/html\r\n\r\nx",
+                      "text/html 1",
                       {RepairKind::HeaderStartsWithSpace}},
-        StructureCase{"Folded", "Content-Type: text/html;\r\n\tcharset=utf-8\r\n\r\nx",
-                      "text/html 1", {}},
+        StructureCase{
+            "Folded", "Content-Type: text/html;\r\n\tcharset=utf-8\r\n\r\nx", "text/html 1", {}},
         // A junk line between fields: the fields after it still count.
-        StructureCase{"JunkLineThenField", "X-A: 1\r\njunk line\r\nContent-Type: text/html\r\n\r\nx",
-                      "text/html 1", {RepairKind::HeaderJunkLine}},
+        StructureCase{"JunkLineThenField",
+                      "X-A: 1\r\njunk line\r\nContent-Type: text/html\r\n\r\nx",
+                      "text/html 1",
+                      {RepairKind::HeaderJunkLine}},
         // A junk line that no field follows: the empty line is missing and
         // the body begins there.
-        StructureCase{"JunkLineEndsBlock", "Content-Type: text/html\r\nHello there\r\nmore\r\n",
-                      "text/html 19", {RepairKind::HeaderBlockUnterminated}},
+        StructureCase{"JunkLineEndsBlock",
+                      "Content-Type: text/html\r\nHello there\r\nmore\r\n",
+                      "text/html 19",
+                      {RepairKind::HeaderBlockUnterminated}},
         // A line of white space inside the block is a fold, not its end.
-        StructureCase{"WhiteLineIsFold", "X-A: 1\r\n \r\nContent-Type: text/html\r\n\r\nx",
-                      "text/html 1", {}},
+        StructureCase{"WhiteLineIsFold",
+                      "X-A: 1\r\n \r\nContent-Type: text/html\r\n\r\nx",
+                      "text/html 1",
+                      {}},
         StructureCase{"NulAnd8Bit",
                       std::string("X-A: \0\x80\xFF\r\nContent-Type: text/html\r\n\r\nx", 38),
-                      "text/html 1", {RepairKind::HeaderNulByte}},
-        StructureCase{"BareCr", "X-A: a\rb\r\nContent-Type: text/html\r\n\r\nx", "text/html 1",
+                      "text/html 1",
+                      {RepairKind::HeaderNulByte}},
+        StructureCase{"BareCr",
+                      "X-A: a\rb\r\nContent-Type: text/html\r\n\r\nx",
+                      "text/html 1",
                       {RepairKind::HeaderBareCr}},
-        StructureCase{"LongLine", "X-A: " + std::string(100000, 'a') + "\r\nContent-Type: text/html\r\n\r\nx",
-                      "text/html 1", {}}),
+        StructureCase{"LongLine",
+                      "X-A: " + std::string(100000, 'a') + "\r\nContent-Type: text/html\r\n\r\nx",
+                      "text/html 1",
+                      {}}),
     [](const testing::TestParamInfo<StructureCase>& info) { return std::string(info.param.name); });
 
 // Multipart bodies: delimiter lines, preamble, epilogue, missing pieces.
 INSTANTIATE_TEST_SUITE_P(
     Multipart, StructureTest,
     testing::Values(
-        StructureCase{"TwoParts", Mixed("multipart/mixed; boundary=b", kTwoParts),
-                      "multipart/mixed[2] (- 3) (- 3)", {}},
+        StructureCase{"TwoParts",
+                      Mixed("multipart/mixed; boundary=b", kTwoParts),
+                      "multipart/mixed[2] (- 3) (- 3)",
+                      {}},
         StructureCase{"PreambleEpilogue",
                       Mixed("multipart/mixed; boundary=b", "pre\r\n" + kTwoParts + "epi\r\n"),
-                      "multipart/mixed[2] (- 3) (- 3)", {}},
-        StructureCase{"BareLfLines",
-                      "Content-Type: multipart/mixed; boundary=b\n\n--b\n\none\n--b\n\ntwo\n--b--\n",
-                      "multipart/mixed[2] (- 3) (- 3)", {}},
+                      "multipart/mixed[2] (- 3) (- 3)",
+                      {}},
+        StructureCase{
+            "BareLfLines",
+            "Content-Type: multipart/mixed; boundary=b\n\n--b\n\none\n--b\n\ntwo\n--b--\n",
+            "multipart/mixed[2] (- 3) (- 3)",
+            {}},
         // Transport padding after the boundary is allowed; other text is not.
-        StructureCase{"Padding", Mixed("multipart/mixed; boundary=b",
-                                       "--b \t\r\n\r\none\r\n--bx\r\nnot a line\r\n--b-- \r\n"),
-                      "multipart/mixed[1] (- 21)", {}},
-        StructureCase{"CloseMissing", Mixed("multipart/mixed; boundary=b", "--b\r\n\r\none\r\n--b\r\n\r\ntwo\r\n"),
-                      "multipart/mixed[2] (- 3) (- 5)", {RepairKind::CloseDelimiterMissing}},
+        StructureCase{"Padding",
+                      Mixed("multipart/mixed; boundary=b",
+                            "--b \t\r\n\r\none\r\n--bx\r\nnot a line\r\n--b-- \r\n"),
+                      "multipart/mixed[1] (- 21)",
+                      {}},
+        StructureCase{"CloseMissing",
+                      Mixed("multipart/mixed; boundary=b", "--b\r\n\r\none\r\n--b\r\n\r\ntwo\r\n"),
+                      "multipart/mixed[2] (- 3) (- 5)",
+                      {RepairKind::CloseDelimiterMissing}},
         // Parts after a close delimiter still show (a reader that goes on).
-        StructureCase{"EarlyClose", Mixed("multipart/mixed; boundary=b",
-                                          "--b\r\n\r\none\r\n--b--\r\n\r\nhidden\r\n--b\r\n\r\nthree\r\n--b--\r\n"),
-                      "multipart/mixed[3] (- 3) (- 6) (- 5)", {RepairKind::CloseDelimiterEarly}},
-        StructureCase{"EmptyPart", Mixed("multipart/mixed; boundary=b", "--b\r\n--b\r\n\r\nx\r\n--b--"),
-                      "multipart/mixed[2] (- 0) (- 1)", {}},
+        StructureCase{
+            "EarlyClose",
+            Mixed("multipart/mixed; boundary=b",
+                  "--b\r\n\r\none\r\n--b--\r\n\r\nhidden\r\n--b\r\n\r\nthree\r\n--b--\r\n"),
+            "multipart/mixed[3] (- 3) (- 6) (- 5)",
+            {RepairKind::CloseDelimiterEarly}},
+        StructureCase{"EmptyPart",
+                      Mixed("multipart/mixed; boundary=b", "--b\r\n--b\r\n\r\nx\r\n--b--"),
+                      "multipart/mixed[2] (- 0) (- 1)",
+                      {}},
         // Boundaries match with case: "B" never occurs, so the body's own
         // delimiter lines give the boundary.
-        StructureCase{"CaseMattersThenGuessed", Mixed("multipart/mixed; boundary=B", kTwoParts),
+        StructureCase{"CaseMattersThenGuessed",
+                      Mixed("multipart/mixed; boundary=B", kTwoParts),
                       "multipart/mixed[2] (- 3) (- 3)",
                       {RepairKind::BoundaryNotFound, RepairKind::BoundaryGuessed}},
         // A nested part with its parent's boundary cannot escape its part:
         // the parent's delimiters split first.
         StructureCase{"NestedSameBoundary",
                       Mixed("multipart/mixed; boundary=b",
-                            "--b\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\ninner\r\n--b--\r\n"),
-                      "multipart/mixed[2] (multipart/mixed 0) (- 5)", {}},
+                            "--b\r\nContent-Type: multipart/mixed; "
+                            "boundary=b\r\n\r\n--b\r\n\r\ninner\r\n--b--\r\n"),
+                      "multipart/mixed[2] (multipart/mixed 0) (- 5)",
+                      {}},
         StructureCase{"Nested",
                       Mixed("multipart/mixed; boundary=o",
                             "--o\r\nContent-Type: multipart/alternative; boundary=i\r\n\r\n"
@@ -123,33 +159,46 @@ INSTANTIATE_TEST_SUITE_P(
                       "multipart/mixed[2] (multipart/alternative[2] (- 1) (- 1)) (- 1)",
                       {}},
         // A missing or empty boundary: the first delimiter-like line gives it.
-        StructureCase{"NoBoundaryGuessed", Mixed("multipart/mixed", "x\r\n" + kTwoParts),
+        StructureCase{"NoBoundaryGuessed",
+                      Mixed("multipart/mixed", "x\r\n" + kTwoParts),
                       "multipart/mixed[2] (- 3) (- 3)",
                       {RepairKind::BoundaryMissing, RepairKind::BoundaryGuessed}},
-        StructureCase{"EmptyBoundaryGuessed", Mixed("multipart/mixed; boundary=\"\"", kTwoParts),
-                      "multipart/mixed[2] (- 3) (- 3)", {RepairKind::BoundaryGuessed}},
-        StructureCase{"WrongBoundaryGuessed", Mixed("multipart/mixed; boundary=zz", kTwoParts),
+        StructureCase{"EmptyBoundaryGuessed",
+                      Mixed("multipart/mixed; boundary=\"\"", kTwoParts),
+                      "multipart/mixed[2] (- 3) (- 3)",
+                      {RepairKind::BoundaryGuessed}},
+        StructureCase{"WrongBoundaryGuessed",
+                      Mixed("multipart/mixed; boundary=zz", kTwoParts),
                       "multipart/mixed[2] (- 3) (- 3)",
                       {RepairKind::BoundaryNotFound, RepairKind::BoundaryGuessed}},
         // Nothing delimiter-like: the body stays whole.
-        StructureCase{"NoDelimiterAtAll", Mixed("multipart/mixed; boundary=b", "just text\r\n"),
-                      "multipart/mixed 11", {RepairKind::BoundaryNotFound}}),
+        StructureCase{"NoDelimiterAtAll",
+                      Mixed("multipart/mixed; boundary=b", "just text\r\n"),
+                      "multipart/mixed 11",
+                      {RepairKind::BoundaryNotFound}}),
     [](const testing::TestParamInfo<StructureCase>& info) { return std::string(info.param.name); });
 
 // Nested messages.
 INSTANTIATE_TEST_SUITE_P(
     Messages, StructureTest,
-    testing::Values(
-        StructureCase{"Rfc822", Mixed("message/rfc822", "Content-Type: text/html\r\n\r\nx"),
-                      "message/rfc822 {text/html 1}", {}},
-        StructureCase{"Rfc822AnyCase", Mixed("Message/RFC822", "Subject: a\r\n\r\nx"),
-                      "Message/RFC822 {- 1}", {}},
-        StructureCase{"OtherMessageSubtype", Mixed("message/delivery-status", "Subject: a\r\n\r\nx"),
-                      "message/delivery-status 15", {}},
-        // In a digest a part without Content-Type is a message.
-        StructureCase{"Digest", Mixed("multipart/digest; boundary=b",
-                                      "--b\r\n\r\nSubject: a\r\n\r\nx\r\n--b--\r\n"),
-                      "multipart/digest[1] (- {- 1})", {}}),
+    testing::Values(StructureCase{"Rfc822",
+                                  Mixed("message/rfc822", "Content-Type: text/html\r\n\r\nx"),
+                                  "message/rfc822 {text/html 1}",
+                                  {}},
+                    StructureCase{"Rfc822AnyCase",
+                                  Mixed("Message/RFC822", "Subject: a\r\n\r\nx"),
+                                  "Message/RFC822 {- 1}",
+                                  {}},
+                    StructureCase{"OtherMessageSubtype",
+                                  Mixed("message/delivery-status", "Subject: a\r\n\r\nx"),
+                                  "message/delivery-status 15",
+                                  {}},
+                    // In a digest a part without Content-Type is a message.
+                    StructureCase{"Digest",
+                                  Mixed("multipart/digest; boundary=b",
+                                        "--b\r\n\r\nSubject: a\r\n\r\nx\r\n--b--\r\n"),
+                                  "multipart/digest[1] (- {- 1})",
+                                  {}}),
     [](const testing::TestParamInfo<StructureCase>& info) { return std::string(info.param.name); });
 
 // A body part that begins with its empty line has no fields; its body is
@@ -192,10 +241,12 @@ TEST(BoundsTest, MessageDepthLimit) {
     mimetest::RecordingSink sink;
     auto message = Parse(mail, &sink);
     mime::setMaxDepth(saved);
-    EXPECT_EQ(Structure(*message),
-              "message/rfc822 {message/rfc822 {message/rfc822 " +
-                  std::to_string(std::string("Content-Type: message/rfc822\r\n\r\nSubject: leaf\r\n\r\nx").size()) +
-                  "}}");
+    EXPECT_EQ(
+        Structure(*message),
+        "message/rfc822 {message/rfc822 {message/rfc822 " +
+            std::to_string(
+                std::string("Content-Type: message/rfc822\r\n\r\nSubject: leaf\r\n\r\nx").size()) +
+            "}}");
     EXPECT_TRUE(sink.has(RepairKind::MessageDepthLimit));
     message->assemble();
     EXPECT_EQ(message->getString(), mail);

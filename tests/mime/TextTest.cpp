@@ -87,7 +87,8 @@ TEST(TextTest, Base64BodyWithJunkDecodes) {
         "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
         "Content-Transfer-Encoding: base64\r\n\r\nSGVs!!bG8s\r\nIHdv*cmxk\r\nIQ\r\n--b--\r\n");
     mime::BodyPart& part = message->body().bodyPartAt(0);
-    EXPECT_EQ(part.headers().contentTransferEncoding().asEnum(), mime::TransferEncodingType::BASE64);
+    EXPECT_EQ(part.headers().contentTransferEncoding().asEnum(),
+              mime::TransferEncodingType::BASE64);
     mime::Base64Decoder decoder;
     EXPECT_EQ(decoder.decode(part.body().getString()), "Hello, world!");
 }
