@@ -1,26 +1,356 @@
 // Attachment removal (scheduled for the next save) and replacement (at
 // once, in the tree).
+//
+// A replacement changes the part's body, its transfer encoding and, when a
+// new name is given, its name and file name; nothing else of the part, and
+// nothing of the other parts. The records keep describing the mail as it was
+// parsed.
+//
+// Where this code is more careful than the host needs to know:
+// - the part's old contents (the parts of a multipart body, the message of a
+//   forwarded mail) are kept until Close rather than destroyed, since records
+//   point into them;
+// - a part is looked for by its name parameter and by its file name, first
+//   among the direct parts of the message's body and then deeper (a signed
+//   mail holds its attachments one level down), so that an attachment the
+//   host names is found wherever the message holds it;
+// - the new content is read whole before anything changes: a file that
+//   cannot be read leaves the part as it was and the call fails;
+// - a part without a Content-Type or Content-Disposition field gets none: a
+//   lookup never adds a field, and a new name goes only where a name was.
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "decode/AnsiText.h"
+#include "decode/EncodedWords.h"
+#include "decode/LibraryRoute.h"
+#include "foundation/Text.h"
+#include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
+#include "message/InterfaceEdge.h"
+#include "message/PartLocation.h"
+#include "mime/Base64.h"
+#include "mime/Body.h"
+#include "mime/BodyPart.h"
+#include "mime/DispositionType.h"
+#include "mime/Headers.h"
+#include "mime/MediaType.h"
+#include "mime/Message.h"
+#include "mime/TransferEncodingType.h"
 
-// Built by the attachment editing work.
-CMimeMessage::DWORD CMimeMessage::DeleteAttachment(DWORD, int32_t) {
-    return PELLORI_ERROR_BAD_ARGUMENTS;
+namespace {
+
+// The read size of ReadFileContent.
+constexpr uint32_t kReadBlock = 4096;
+
+// A host's buffer length is 64-bit; the content it names is held whole.
+static_assert(sizeof(size_t) >= sizeof(uint64_t));
+
+void LogNoName() {
+    PELLORI_LOG(kMessageSource, "NULL == szName");
 }
 
-// Built by the attachment editing work.
-CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentData(int32_t, const char*, uint64_t,
-                                                        const WCHAR*, int32_t) {
-    return 0;
+// The part's Content-Type and Content-Disposition field bodies, or none when
+// it has no such field: a lookup must not add one. Where the mail has a field
+// twice, the one the parser chose.
+mime::MediaType* ExistingContentType(mime::Entity& part) {
+    mime::Headers& headers = part.headers();
+    return headers.hasContentType() ? &headers.contentType() : nullptr;
 }
 
-// Built by the attachment editing work.
-CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFile(int32_t, const WCHAR*, const WCHAR*,
-                                                        int32_t) {
-    return 0;
+mime::DispositionType* ExistingDisposition(mime::Entity& part) {
+    mime::Headers& headers = part.headers();
+    return headers.hasContentDisposition() ? &headers.contentDisposition() : nullptr;
 }
 
-// Built by the attachment editing work.
-CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFromBuffer(int32_t, const char*, uint64_t,
-                                                              const WCHAR*, const WCHAR*, int32_t) {
-    return 0;
+// True when the raw name (a parameter's value) reads as strName, in any
+// letter case, in one of the readings the host may have been given: by the
+// character sets its encoded words name, as bytes of the ANSI code page, or
+// with its encoded words undone and their bytes read in the ANSI code page
+// (how the walk names an attachment when the conversion library is absent).
+bool NameMatches(const mime::String& strRawName, const std::u16string& strName) {
+    if (strRawName.empty())
+        return false;
+    // Only a name with an encoded word has a reading of its own character
+    // set (and only then is the conversion library loaded for it).
+    if (strRawName.find("=?") != mime::String::npos) {
+        const std::u16string strConverted = ConvertEncodedWord(strRawName);
+        if (!strConverted.empty() && foundation::EqualsIgnoreCase(strConverted, strName))
+            return true;
+    }
+    std::u16string strAnsi;
+    if (ConvertUnicode(strRawName, &strAnsi) && foundation::EqualsIgnoreCase(strAnsi, strName))
+        return true;
+    mime::String strDecoded = strRawName;
+    DecodeEncodedWords(strDecoded);
+    std::u16string strDecodedAnsi;
+    return strDecoded != strRawName && ConvertUnicode(strDecoded, &strDecodedAnsi) &&
+           foundation::EqualsIgnoreCase(strDecodedAnsi, strName);
+}
+
+bool PartHasName(mime::BodyPart& part, const std::u16string& strName) {
+    if (const mime::MediaType* pType = ExistingContentType(part))
+        if (NameMatches(pType->name(), strName))
+            return true;
+    if (const mime::DispositionType* pDisposition = ExistingDisposition(part))
+        if (NameMatches(pDisposition->filename(), strName))
+            return true;
+    return false;
+}
+
+// The parts below the direct parts of a message's body, in document order,
+// without entering forwarded mails (they are messages of their own).
+mime::BodyPart* FindDeeperNamedPart(mime::Body& body, const std::u16string& strName) {
+    std::vector<mime::Body*> stack;
+    for (int i = body.numBodyParts() - 1; i >= 0; --i) stack.push_back(&body.bodyPartAt(i).body());
+    while (!stack.empty()) {
+        mime::Body* pBody = stack.back();
+        stack.pop_back();
+        const int nParts = pBody->numBodyParts();
+        for (int i = 0; i < nParts; ++i)
+            if (PartHasName(pBody->bodyPartAt(i), strName))
+                return &pBody->bodyPartAt(i);
+        for (int i = nParts - 1; i >= 0; --i) stack.push_back(&pBody->bodyPartAt(i).body());
+    }
+    return nullptr;
+}
+
+// Puts the new content into the part as base64, and the new name (when one
+// is given) where the part had a name. The part's old contents that records
+// point into go to arrayDetached.
+void ReplacePartContent(mime::BodyPart& part, std::string_view strContent,
+                        const std::u16string* pstrNewName,
+                        std::vector<std::unique_ptr<mime::Node>>& arrayDetached) {
+    // The new texts are made before the part is touched.
+    mime::String strNewName;
+    if (pstrNewName != nullptr) {
+        strNewName = MakeUtf8EncodedWord(*pstrNewName);
+        // Without the conversion library the name goes as the ANSI code
+        // page writes it.
+        if (strNewName.empty() &&
+            platform::WideToMultiByte(platform::kCpAcp, *pstrNewName, &strNewName) != 0)
+            strNewName.clear();
+    }
+    mime::String strEncoded = mime::Base64Encoder().encode(strContent);
+    mime::Body& body = part.body();
+    std::unique_ptr<mime::Body> pOldContents;
+    if (body.numBodyParts() > 0 || body.message() != nullptr)
+        pOldContents = std::make_unique<mime::Body>();
+    arrayDetached.reserve(arrayDetached.size() + 1);
+
+    if (!strNewName.empty()) {
+        if (mime::MediaType* pType = ExistingContentType(part))
+            pType->setName(strNewName);
+        if (mime::DispositionType* pDisposition = ExistingDisposition(part))
+            pDisposition->setFilename(strNewName);
+    }
+    // A field that says base64 already keeps its bytes.
+    mime::TransferEncodingType& encoding = part.headers().contentTransferEncoding();
+    if (encoding.asEnum() != mime::TransferEncodingType::BASE64)
+        encoding.fromEnum(mime::TransferEncodingType::BASE64);
+    if (pOldContents != nullptr) {
+        // The records of the old parts (and of a forwarded mail's message)
+        // point into them: they move to a body of their own and stay.
+        *pOldContents = std::move(body);
+        arrayDetached.push_back(std::move(pOldContents));
+    }
+    body.setString(std::move(strEncoded));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- removal
+
+CMimeMessage::DWORD CMimeMessage::DeleteAttachment(DWORD nIndex, int32_t dwMailIndex) {
+    return Guarded("DeleteAttachment", DWORD{0}, [&]() -> DWORD {
+        if (!IsMailIndexInRange(static_cast<DWORD>(dwMailIndex)))
+            return PELLORI_ERROR_BAD_ARGUMENTS;
+        if (!DeleteAttachmentFile(static_cast<int32_t>(nIndex), dwMailIndex)) {
+            PELLORI_LOG(kMessageSource,
+                        "[Error] DeleteAttachmentFile() Function Call Fail occurred");
+            return 0;
+        }
+        return 1;
+    });
+}
+
+bool CMimeMessage::DeleteAttachmentFile(int32_t nIndex, int32_t dwMailIndex) {
+    CMimeInfo* pMimeInfo = LookupMimeInfo(static_cast<DWORD>(dwMailIndex));
+    CMimeBodyInfo* pMimeBodyInfo = nullptr;
+    if (pMimeInfo != nullptr) {
+        if (nIndex < 0 || static_cast<size_t>(nIndex) >= pMimeInfo->m_arrayAttachmentBody.size())
+            PELLORI_LOG(kMessageSource, "(int)dwIndex >= m_arrayAttachmentBody.GetSize()");
+        else
+            pMimeBodyInfo = pMimeInfo->m_arrayAttachmentBody[static_cast<size_t>(nIndex)];
+    }
+    if (pMimeBodyInfo == nullptr || pMimeBodyInfo->m_bAttachment == 0) {
+        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::SaveAs dwRet");
+        return false;
+    }
+    // One entry per attachment, newest first; scheduling it again changes
+    // nothing.
+    std::vector<CAttachmentChange>& arrayChange = pMimeInfo->m_arrayAttachmentChange;
+    bool bListed = false;
+    for (const CAttachmentChange& change : arrayChange) {
+        if (change.m_nIndex == static_cast<uint32_t>(nIndex) &&
+            change.m_dwMailIndex == static_cast<uint32_t>(dwMailIndex)) {
+            bListed = true;
+            break;
+        }
+    }
+    if (!bListed) {
+        CAttachmentChange change;
+        change.m_nIndex = static_cast<uint32_t>(nIndex);
+        change.m_dwMailIndex = static_cast<uint32_t>(dwMailIndex);
+        arrayChange.insert(arrayChange.begin(), change);
+    }
+    pMimeBodyInfo->m_bChangeScheduled = 1;
+    return true;
+}
+
+// ------------------------------------------------------------ replacement
+
+CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentData(int32_t nIndex, const char* pBuffer,
+                                                        uint64_t nLength, const WCHAR* szName,
+                                                        int32_t dwMailIndex) {
+    // Through the table, as a host would call it.
+    IMimeMessage& table = *this;
+    return table.ReplaceAttachmentFromBuffer(nIndex, pBuffer, nLength, szName, nullptr,
+                                             dwMailIndex);
+}
+
+CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFromBuffer(int32_t nIndex, const char* pBuffer,
+                                                              uint64_t nLength, const WCHAR* szName,
+                                                              const WCHAR* szNewName,
+                                                              int32_t dwMailIndex) {
+    return Guarded("ReplaceAttachmentFromBuffer", DWORD{0}, [&]() -> DWORD {
+        if (!IsMailIndexInRange(static_cast<DWORD>(dwMailIndex)))
+            return 0;
+        if (pBuffer == nullptr || nLength == 0)
+            return 0;
+        const std::u16string strName = FromHostText(szName);
+        if (strName.empty()) {
+            LogNoName();
+            return 0;
+        }
+        CMimeInfo* pMimeInfo = LookupMimeInfo(static_cast<DWORD>(dwMailIndex));
+        if (pMimeInfo == nullptr)
+            return 0;
+        if (nIndex < 0 || static_cast<size_t>(nIndex) >= pMimeInfo->m_arrayAttachmentBody.size())
+            return 0;
+        mime::BodyPart* pPart = FindNamedPart(pMimeInfo, nIndex, dwMailIndex, strName);
+        if (pPart == nullptr)
+            return 1;
+        const std::u16string strNewName = FromHostText(szNewName);
+        ReplacePartContent(*pPart, std::string_view(pBuffer, static_cast<size_t>(nLength)),
+                           strNewName.empty() ? nullptr : &strNewName, m_arrayDetachedNode);
+        return 1;
+    });
+}
+
+CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFile(int32_t nIndex, const WCHAR* szPath,
+                                                        const WCHAR* szName, int32_t dwMailIndex) {
+    return Guarded("ReplaceAttachmentFile", DWORD{0}, [&]() -> DWORD {
+        if (!IsMailIndexInRange(static_cast<DWORD>(dwMailIndex)))
+            return 0;
+        const std::u16string strPath = FromHostText(szPath);
+        if (strPath.empty()) {
+            PELLORI_LOG(kMessageSource, "NULL == szPath");
+            return 0;
+        }
+        const std::u16string strName = FromHostText(szName);
+        if (strName.empty()) {
+            LogNoName();
+            return 0;
+        }
+        CMimeInfo* pMimeInfo = LookupMimeInfo(static_cast<DWORD>(dwMailIndex));
+        if (pMimeInfo == nullptr)
+            return 0;
+        if (nIndex < 0 || static_cast<size_t>(nIndex) >= pMimeInfo->m_arrayAttachmentBody.size())
+            return 0;
+        mime::BodyPart* pPart = FindNamedPart(pMimeInfo, nIndex, dwMailIndex, strName);
+        if (pPart == nullptr)
+            return 1;
+        // The part keeps its content unless the new one was read whole.
+        mime::String strContent;
+        if (ReadFileContent(strContent, strPath) != PELLORI_ERROR_SUCCESS)
+            return 0;
+        ReplacePartContent(*pPart, strContent, nullptr, m_arrayDetachedNode);
+        return 1;
+    });
+}
+
+mime::BodyPart* CMimeMessage::FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex,
+                                            int32_t dwMailIndex, const std::u16string& strName) {
+    if (pMimeInfo == nullptr || m_pMailMessage == nullptr || nIndex < 0 ||
+        static_cast<size_t>(nIndex) >= pMimeInfo->m_arrayAttachmentBody.size())
+        return nullptr;
+    // The message that holds the attachment, as the mail stands now; for an
+    // attachment no longer in the mail, the message the host named, when
+    // that one still is.
+    mime::Message* pMessage = nullptr;
+    CPartLocation location;
+    const CMimeBodyInfo* pMimeBodyInfo =
+        pMimeInfo->m_arrayAttachmentBody[static_cast<size_t>(nIndex)];
+    if (pMimeBodyInfo != nullptr && pMimeBodyInfo->m_pBodyPart != nullptr &&
+        LocateNode(*m_pMailMessage, pMimeBodyInfo->m_pBodyPart, &location))
+        pMessage = location.pMessage;
+    if (pMessage == nullptr && dwMailIndex >= 0 &&
+        static_cast<size_t>(dwMailIndex) < m_arrayMimeInfo.size() &&
+        LocateNode(*m_pMailMessage, m_arrayMimeInfo[static_cast<size_t>(dwMailIndex)], &location))
+        pMessage = location.pMessage;
+    if (pMessage == nullptr)
+        return nullptr;
+
+    mime::Body& body = pMessage->body();
+    const int nParts = body.numBodyParts();
+    if (nParts == 0)
+        return nullptr;
+    for (int i = 0; i < nParts; ++i)
+        if (PartHasName(body.bodyPartAt(i), strName))
+            return &body.bodyPartAt(i);
+    return FindDeeperNamedPart(body, strName);
+}
+
+CMimeMessage::DWORD CMimeMessage::ReadFileContent(mime::String& strContent,
+                                                  const std::u16string& strPath) {
+    DWORD dwRet = PELLORI_ERROR_SUCCESS;
+    try {
+        platform::File file;
+        dwRet = file.Open(strPath, platform::Access::Read, platform::kShareNone,
+                          platform::Disposition::OpenExisting);
+        uint64_t nSize = 0;
+        if (dwRet == PELLORI_ERROR_SUCCESS)
+            dwRet = file.Size(&nSize);
+        if (dwRet == PELLORI_ERROR_SUCCESS) {
+            mime::String strRead;
+            if (nSize < strRead.max_size())
+                strRead.reserve(static_cast<size_t>(nSize));
+            std::vector<char> buffer(kReadBlock);
+            for (;;) {
+                uint32_t nRead = 0;
+                dwRet = file.Read(buffer.data(), kReadBlock, &nRead);
+                if (dwRet != PELLORI_ERROR_SUCCESS)
+                    break;
+                strRead.append(buffer.data(), nRead);
+                if (nRead < kReadBlock)
+                    break;
+            }
+            // Only a file read to its end is content: a read that failed half
+            // way would put half a file in the mail.
+            if (dwRet == PELLORI_ERROR_SUCCESS)
+                strContent.append(strRead);
+        }
+        file.Close();
+    } catch (const std::bad_alloc&) {
+        dwRet = PELLORI_ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (dwRet != PELLORI_ERROR_SUCCESS)
+        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::ReadFileContent dwRet = [%d]",
+                    static_cast<int>(dwRet));
+    return dwRet;
 }
