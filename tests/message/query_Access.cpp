@@ -52,8 +52,9 @@ ScopedInstallPath::ScopedInstallPath(Kind kind) {
         key.QueryString(kInstallValue, &previous) == 0)
         m_previous = previous;
     key.Close();
-    if (kind == Kind::Travic) {
-        std::u16string folder = platform::BuildPathToNative(PELLORI_TRAVIC_DIR);
+    if (kind != Kind::Remove) {
+        std::u16string folder = platform::BuildPathToNative(
+            kind == Kind::Travic ? PELLORI_TRAVIC_DIR : PELLORI_FAKE_TRAVIC_DIR "/recorder");
         folder.push_back(platform::PathSeparator());
         EXPECT_EQ(platform::testing::SetRegistryString(kInstallKey, kInstallValue, folder), 0u);
     } else {

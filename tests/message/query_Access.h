@@ -65,10 +65,12 @@ std::optional<std::u16string> Returned(const PELLORI_WCHAR* text);
 std::string Show(const std::optional<std::u16string>& text);
 
 // Sets InstallPath for the life of the object and puts back what was there:
-// the build's conversion library, or (Remove) no install path at all.
+// the build's conversion library, a stand-in that answers with the
+// character-set name it was given, a ':' and the bytes widened one by one
+// (Recorder), or no install path at all (Remove).
 class ScopedInstallPath {
 public:
-    enum class Kind { Travic, Remove };
+    enum class Kind { Travic, Recorder, Remove };
     explicit ScopedInstallPath(Kind kind);
     ~ScopedInstallPath();
     ScopedInstallPath(const ScopedInstallPath&) = delete;

@@ -36,6 +36,21 @@ TEST(QueryCharset, AKoreanAttachmentNameIsReadInTheCharacterSetItNames) {
     EXPECT_EQ(second, first);
 }
 
+// What reaches the conversion library: the name's bytes under "CP949", and
+// this message's own raw subject under "ISO-2022-JP" (not the text of the
+// Comments field that follows it).
+TEST(QueryCharset, TheLibraryIsAskedUnderTheNamesTheMailCallsFor) {
+    ScopedInstallPath recorder(ScopedInstallPath::Kind::Recorder);
+    auto korean = ParsedFixture("query-korean.eml");
+    ASSERT_NE(korean, nullptr);
+    const auto name = Returned(Table(*korean).GetAttachmentName(0, 0));
+    EXPECT_EQ(name, u"CP949:\xc7\xd1\xb1\xdb.txt") << Show(name);
+    auto japanese = ParsedFixture("query-iso2022jp.eml");
+    ASSERT_NE(japanese, nullptr);
+    const auto subject = Returned(Table(*japanese).GetSubject(0));
+    EXPECT_EQ(subject, u"ISO-2022-JP:Re: " + kJapaneseAsAnsi) << Show(subject);
+}
+
 TEST(QueryCharset, WithoutTheConversionLibraryANameStaysAsTheWalkReadIt) {
     ScopedInstallPath removed(ScopedInstallPath::Kind::Remove);
     auto obj = ParsedFixture("query-korean.eml");
