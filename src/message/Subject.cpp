@@ -1,32 +1,253 @@
 // Subject editing and DecodeWord.
+//
+// A new subject goes into the message's Subject field at once, as 8-bit text
+// in the ANSI code page (no encoded word is made), and into the message's
+// record, so that GetSubject returns it before the mail is saved. The field
+// is written anew by the MIME library, which turns any line break in the text
+// into a fold and folds lines longer than mail allows: a subject can never
+// start a header field of its own.
+//
+// TagSubjectByKind calls TagSubject, which calls GetSubject and SetSubject,
+// all through the interface table, as a host would call them.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decode/AnsiText.h"
+#include "foundation/Text.h"
+#include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
+#include "message/InterfaceEdge.h"
+#include "mime/Base64.h"
+#include "mime/EncodedWord.h"
+#include "mime/Headers.h"
+#include "mime/Message.h"
+#include "mime/QuotedPrintable.h"
+#include "mime/Text.h"
 
-// Built by the subject editing work.
-CMimeMessage::DWORD CMimeMessage::SetSubject(const WCHAR*, int32_t) {
-    return 0;
+namespace {
+
+// The buffer a new subject is converted into, terminator included.
+constexpr int kMaxPathLength = 1024;
+
+// The host's zero-terminated text, measured up to nLimit characters: its
+// length, or nLimit when it is that long or longer.
+size_t MeasureHostText(const PELLORI_WCHAR* szText, size_t nLimit) {
+    size_t nLength = 0;
+    while (nLength < nLimit && szText[nLength] != 0) ++nLength;
+    return nLength;
 }
 
-// Built by the subject editing work.
-CMimeMessage::DWORD CMimeMessage::PrependSubject(const WCHAR*, int32_t) {
-    return 0;
+// The wide text in the ANSI code page, without its terminator; false when the
+// conversion fails. Measured first, so that no code page (one with three
+// bytes to a character included) is refused for want of room.
+bool ToAnsi(const std::u16string& strText, mime::String* pstrAnsi) {
+    const int nNeeded = Util_ConvertWideCharToMultiByte(
+        strText.c_str(), static_cast<int>(strText.size()), nullptr, 0);
+    if (nNeeded <= 0)
+        return false;
+    std::vector<char> buffer(static_cast<size_t>(nNeeded), '\0');
+    const int nWritten = Util_ConvertWideCharToMultiByte(
+        strText.c_str(), static_cast<int>(strText.size()), buffer.data(), nNeeded);
+    if (nWritten <= 0)
+        return false;
+    pstrAnsi->assign(buffer.data(), static_cast<size_t>(nWritten - 1));
+    return true;
 }
 
-// Built by the subject editing work.
-CMimeMessage::DWORD CMimeMessage::TagSubject(const WCHAR*, int32_t) {
-    return 0;
+// "?Q?" or "?B?" in either case: the text holds an encoded word.
+bool HasEncodingMark(std::string_view strText) {
+    for (size_t i = 0; i + 2 < strText.size(); ++i) {
+        if (strText[i] != '?' || strText[i + 2] != '?')
+            continue;
+        const char c = mime::toUpperAscii(strText[i + 1]);
+        if (c == 'Q' || c == 'B')
+            return true;
+    }
+    return false;
 }
 
-// Built by the subject editing work.
-CMimeMessage::DWORD CMimeMessage::TagSubjectByKind(DWORD, DWORD) {
-    return 0;
+const char16_t* SubjectTag(PELLORI_DWORD nKind) {
+    switch (nKind) {
+        case 0:
+            return u"[Virus Infected]";
+        case 1:
+            return u"[SPAM]";
+        case 2:
+            return u"[PHISHING]";
+        default:
+            return u"";
+    }
 }
 
-// Built by the subject editing work.
-CMimeMessage::DWORD CMimeMessage::DecodeWord(const char*, int32_t, const WCHAR** ppResult,
-                                             DWORD* pnResultLength) {
-    if (ppResult != nullptr)
+}  // namespace
+
+bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const mime::String& strSubject) {
+    if (pMessage == nullptr) {
+        PELLORI_LOG(kMessageSource, "NULL == pMessage");
+        return false;
+    }
+    CMimeInfo* pMimeInfo = FindMimeInfoOf(m_mapMimeInfo, pMessage);
+    if (pMimeInfo == nullptr) {
+        PELLORI_LOG(kMessageSource, "FALSE == m_mapMimeInfo.Lookup(pMessage, pMimeInfo)");
+        return false;
+    }
+    pMessage->headers().subject().setText(strSubject);
+
+    std::u16string strWide;
+    if (ConvertUnicode(strSubject, &strWide)) {
+        pMimeInfo->m_strSubject = std::move(strWide);
+        // The raw text of the old field goes with it: GetSubject converts a
+        // Japanese mail's raw subject once more, and would bring the old
+        // subject back over the new one.
+        pMimeInfo->m_strRawSubject.clear();
+    }
+    PELLORI_LOG(kMessageSource, "CMimeMessage::ChangeSubject SetSubject = %s",
+                foundation::Utf16ToUtf8(pMimeInfo->m_strSubject).c_str());
+    return true;
+}
+
+// ------------------------------------------------------------------ slots
+
+CMimeMessage::DWORD CMimeMessage::SetSubject(const WCHAR* szSubject, int32_t dwMailIndex) {
+    return Guarded("SetSubject", DWORD{0}, [&]() -> DWORD {
+        const DWORD dwIndex = static_cast<DWORD>(dwMailIndex);
+        if (!IsMailIndexInRange(dwIndex))
+            return 0;
+        if (szSubject == nullptr) {
+            PELLORI_LOG(kMessageSource, "NULL == szSubject");
+            return 0;
+        }
+        if (LookupMimeInfo(dwIndex) == nullptr)
+            return 0;
+        const size_t nLength = MeasureHostText(szSubject, kMaxPathLength - 1);
+        if (nLength >= static_cast<size_t>(kMaxPathLength - 1)) {
+            PELLORI_LOG(kMessageSource, "StringCchLength(szName, MAX_PATH_LENGTH-1, &nLen)");
+            return 0;
+        }
+        const std::u16string strSubject = FromHostText(szSubject);
+        char szSubjectText[kMaxPathLength] = {};
+        const int nWritten = Util_ConvertWideCharToMultiByte(
+            strSubject.c_str(), static_cast<int>(nLength), szSubjectText, kMaxPathLength);
+        if (nWritten <= 0) {
+            PELLORI_LOG(kMessageSource,
+                        "0 == Util_ConvertWideCharToMultiByte((LPCTSTR)szSubject, nLen, "
+                        "szSubjectText, MAX_PATH_LENGTH)");
+            return 0;
+        }
+        const mime::String strText(szSubjectText, static_cast<size_t>(nWritten - 1));
+        return ChangeSubject(m_arrayMimeInfo[dwIndex], strText) ? 1 : 0;
+    });
+}
+
+CMimeMessage::DWORD CMimeMessage::PrependSubject(const WCHAR* szSubject, int32_t dwMailIndex) {
+    return Guarded("PrependSubject", DWORD{0}, [&]() -> DWORD {
+        const DWORD dwIndex = static_cast<DWORD>(dwMailIndex);
+        if (!IsMailIndexInRange(dwIndex))
+            return 0;
+        if (szSubject == nullptr) {
+            PELLORI_LOG(kMessageSource, "NULL == szSubject");
+            return 0;
+        }
+        const CMimeInfo* pMimeInfo = LookupMimeInfo(dwIndex);
+        if (pMimeInfo == nullptr)
+            return 0;
+        const std::u16string strAppend = FromHostText(szSubject);
+        if (strAppend.empty()) {
+            PELLORI_LOG(kMessageSource, "0 >= nAppendLen");
+            return 0;
+        }
+        mime::String strNewSubject;
+        if (!ToAnsi(strAppend, &strNewSubject)) {
+            PELLORI_LOG(kMessageSource,
+                        "0 == Util_ConvertWideCharToMultiByte((LPCTSTR)szName, nLen, szFileName, "
+                        "sizeof(szFileName))");
+            return 0;
+        }
+        if (!pMimeInfo->m_strSubject.empty()) {
+            mime::String strBefore;
+            if (!ToAnsi(pMimeInfo->m_strSubject, &strBefore)) {
+                PELLORI_LOG(kMessageSource,
+                            "0 == Util_ConvertWideCharToMultiByte((LPCTSTR)m_strSubject, "
+                            "m_strSubject.GetLength(), szBeforeSubject, sizeof(szBeforeSubject))");
+                return 0;
+            }
+            strNewSubject += strBefore;
+        }
+        return ChangeSubject(m_arrayMimeInfo[dwIndex], strNewSubject) ? 1 : 0;
+    });
+}
+
+CMimeMessage::DWORD CMimeMessage::TagSubject(const WCHAR* szTag, int32_t dwMailIndex) {
+    return Guarded("TagSubject", DWORD{0}, [&]() -> DWORD {
+        if (szTag == nullptr) {
+            PELLORI_LOG(kMessageSource, "NULL == szTag");
+            return 0;
+        }
+        IMimeMessage& table = *this;
+        const std::u16string strSubject =
+            FromHostText(table.GetSubject(static_cast<DWORD>(dwMailIndex)));
+        const std::u16string strTag = FromHostText(szTag);
+        // Tagged once: a subject that holds the tag anywhere keeps it as it is.
+        if (strSubject.find(strTag) != std::u16string::npos)
+            return 1;
+        const std::u16string strTagged = strTag + strSubject;
+        return table.SetSubject(ToHostText(strTagged), dwMailIndex);
+    });
+}
+
+CMimeMessage::DWORD CMimeMessage::TagSubjectByKind(DWORD nKind, DWORD dwMailIndex) {
+    return Guarded("TagSubjectByKind", DWORD{0}, [&]() -> DWORD {
+        IMimeMessage& table = *this;
+        return table.TagSubject(ToHostText(SubjectTag(nKind)), static_cast<int32_t>(dwMailIndex));
+    });
+}
+
+CMimeMessage::DWORD CMimeMessage::DecodeWord(const char* pText, int32_t nLength,
+                                             const WCHAR** ppResult, DWORD* pnResultLength) {
+    return Guarded("DecodeWord", DWORD{PELLORI_ERROR_CAN_NOT_COMPLETE}, [&]() -> DWORD {
+        if (ppResult == nullptr || pnResultLength == nullptr) {
+            // Nowhere to put the result: refused before anything is written.
+            PELLORI_LOG(kMessageSource, "NULL == ppResult || NULL == pnResultLength");
+            return PELLORI_ERROR_INVALID_PARAMETER;
+        }
         *ppResult = nullptr;
-    if (pnResultLength != nullptr)
         *pnResultLength = 0;
-    return PELLORI_ERROR_INVALID_PARAMETER;
+        if (pText == nullptr || nLength <= 0)
+            return PELLORI_ERROR_INVALID_PARAMETER;
+
+        // The whole text up to its terminator; nLength does not cut it.
+        const std::string_view strText(pText);
+        mime::String strDecoded;
+        if (HasEncodingMark(strText)) {
+            mime::EncodedWord word(strText);
+            word.parse();
+            strDecoded = word.decodedText();
+        } else {
+            strDecoded = mime::Base64Decoder().decode(strText);
+            if (strDecoded.empty())
+                strDecoded = mime::QuotedPrintableDecoder().decode(strText);
+        }
+        if (strDecoded.empty()) {
+            m_strDecodedWord.clear();
+            return PELLORI_ERROR_CAN_NOT_COMPLETE;
+        }
+
+        // Read in the ANSI code page whatever character set the word names,
+        // up to its first zero byte.
+        std::string_view strBytes = strDecoded;
+        const size_t nZero = strBytes.find('\0');
+        if (nZero != std::string_view::npos)
+            strBytes = strBytes.substr(0, nZero);
+        std::u16string strWide;
+        if (!ConvertUnicode(strBytes, &strWide)) {
+            m_strDecodedWord.clear();
+            return PELLORI_ERROR_CAN_NOT_COMPLETE;
+        }
+        m_strDecodedWord = std::move(strWide);
+        *pnResultLength = static_cast<DWORD>(strDecoded.size());
+        *ppResult = ToHostText(m_strDecodedWord);
+        return PELLORI_ERROR_SUCCESS;
+    });
 }
