@@ -28,6 +28,10 @@ std::vector<AddressToken> LexAddress(std::string_view text, bool* unbalanced) {
     NextFinder closeBracket(text, ']');
     size_t i = 0;
     while (i < text.size()) {
+        if (out.size() >= kMaxTokens) {
+            out.push_back({AddressToken::Atom, i, text.size(), gap, 0});
+            break;
+        }
         char c = text[i];
         if (IsSpace(c)) {
             gap = true;
@@ -147,10 +151,10 @@ std::vector<AddressItem> SplitAddressList(std::string_view text, bool allowGroup
             if (inGroup) {
                 item.membersEnd = i;
                 finish(i + 1, i + 1);
-            } else {
+            } else if (out.size() + 1 < kMaxItems) {
                 finish(i, i + 1);
             }
-        } else if (c == ',' && !inGroup) {
+        } else if (c == ',' && !inGroup && out.size() + 1 < kMaxItems) {
             finish(i, i + 1);
         }
         ++i;

@@ -8,6 +8,9 @@
 
 namespace mime::parse {
 
+inline constexpr size_t kMaxTokens = 4096;
+inline constexpr size_t kMaxItems = 65536;
+
 struct AddressToken {
     enum Kind { Atom, Quoted, Literal, Special } kind = Atom;
     size_t begin = 0;
@@ -17,6 +20,8 @@ struct AddressToken {
 };
 
 // Splits an address text into tokens; comments and white space become gaps.
+// Past kMaxTokens the rest of the text is one atom, so that a huge field
+// cannot make the lexer hold many times its size.
 // An unterminated quoted string, comment or domain literal is taken as
 // ordinary text (its opening character starts an atom); `unbalanced` is set.
 std::vector<AddressToken> LexAddress(std::string_view text, bool* unbalanced);
@@ -31,7 +36,8 @@ struct AddressItem {
     size_t membersEnd = 0;
 };
 
-// address-list = address *("," address), groups kept whole.
+// address-list = address *("," address), groups kept whole. Past kMaxItems
+// the rest of the text is one item.
 std::vector<AddressItem> SplitAddressList(std::string_view text, bool allowGroups);
 
 }  // namespace mime::parse

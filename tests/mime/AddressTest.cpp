@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TreeTestSupport.h"
+#include "mime/AddressLexer.h"
 
 namespace {
 
@@ -98,6 +99,25 @@ TEST(MailboxTest, RoutesAreKeptApart) {
     auto& list = static_cast<mime::AddressList&>(field.fieldBody());
     ASSERT_EQ(list.numAddresses(), 1);
     EXPECT_EQ(static_cast<mime::Mailbox&>(list.addressAt(0)).route(), "@a.example,@b.example");
+}
+
+}  // namespace
+
+namespace {
+
+// A huge address field is read in time and memory proportional to it: past
+// the bounds the rest stays in one item, and no input is lost from the
+// field's text.
+TEST(AddressListTest, HugeFieldStaysBounded) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        text += "a@b,";
+    }
+    text += "<" + std::string(20000, '@') + ">";
+    mime::Field field("To", text);
+    auto& list = static_cast<mime::AddressList&>(field.fieldBody());
+    EXPECT_EQ(list.numAddresses(), static_cast<int>(mime::parse::kMaxItems));
+    EXPECT_EQ(field.fieldBody().getString(), text);
 }
 
 }  // namespace
