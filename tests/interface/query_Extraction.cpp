@@ -111,6 +111,22 @@ TEST_F(QueryExtraction, RefusedAttachmentCallsWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(QueryExtraction, AnAttachmentScheduledForRemovalIsNotWrittenAgain) {
+    Load("query-attachments.eml");
+    ASSERT_EQ(m_obj->DeleteAttachment(1, 0), 1u);
+    const std::filesystem::path path = PathOf("removed");
+    DWORD message = 7;
+    EXPECT_EQ(m_obj->GetAttachmentFile(1, HostPath(path).c_str(), &message, 0),
+              PELLORI_ERROR_ALREADY_REGISTERED);
+    EXPECT_EQ(m_obj->GetAttachmentFile(1, HostPath(path).c_str(), DWORD{0}),
+              PELLORI_ERROR_ALREADY_REGISTERED);
+    EXPECT_EQ(message, 7u) << "pbMessage is left alone";
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // The others are written as before.
+    EXPECT_EQ(Extract(0, 0, &message).size(), 24u);
+    EXPECT_EQ(message, 0u);
+}
+
 TEST_F(QueryExtraction, AFileThatCannotBeCreatedGivesTheSystemsCode) {
     Load("query-attachments.eml");
     const std::filesystem::path path = PathOf("no-such-folder") / "file";
