@@ -237,8 +237,13 @@ TEST(WarningPart, SingleTextMailBecomesMixedWithItsTextWhole) {
 }
 
 TEST(WarningPart, AlternativesStayTogether) {
-    ObjectPtr obj = Parsed(testsupport::ReadFixture("warning-alternative.eml"));
+    const std::string mail = testsupport::ReadFixture("warning-alternative.eml");
+    ObjectPtr obj = Parsed(mail);
     EXPECT_EQ(AddWarning(*obj, u"Scanned."), 1u);
+    // The alternatives are written as they were, inside the first part.
+    const std::string strAlternatives = mail.substr(mail.find("This is a multi-part"));
+    EXPECT_NE(Assembled(*obj).find("\r\n\r\n" + strAlternatives + "\r\n--"), std::string::npos)
+        << Assembled(*obj);
     const SavedMail saved = Reparse(*obj);
     EXPECT_EQ(saved.type, "multipart/mixed");
     ASSERT_EQ(saved.parts.size(), 2u);
