@@ -49,6 +49,9 @@ protected:
 private:
     String m_name;
     std::unique_ptr<FieldBody> m_body;
+    bool m_createdEmpty = false;  // made by a Headers accessor, not yet given a body
+
+    friend class Headers;
 };
 
 }  // namespace mime

@@ -178,7 +178,13 @@ void Headers::parse() {
 }
 
 bool Headers::hasField(std::string_view name) const {
-    return findField(name) != nullptr;
+    for (const auto& f : m_fields) {
+        if (Strcasecmp(f->fieldName(), name) == 0 &&
+            !(f->m_createdEmpty && f->fieldBody().getString().empty() && !f->isModified())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Field* Headers::findField(std::string_view name) {
@@ -252,7 +258,21 @@ Field& Headers::findOrCreate(std::string_view name, const Field* chosen) {
     if (Field* f = findField(name)) {
         return *f;
     }
-    return addField(name, "");
+    // A field made only because someone asked for it changes nothing: it is
+    // not written while its body stays empty, and asking marks no change.
+    auto field = std::make_unique<Field>(name, "");
+    field->m_createdEmpty = true;
+    NodeAccess::clearModified(*field);
+    Field& ref = *field;
+    NodeAccess::setParent(ref, this);
+    m_fields.push_back(std::move(field));
+    if (!m_chosenContentType && Strcasecmp(name, "Content-Type") == 0) {
+        m_chosenContentType = &ref;
+    }
+    if (!m_chosenTransferEncoding && Strcasecmp(name, "Content-Transfer-Encoding") == 0) {
+        m_chosenTransferEncoding = &ref;
+    }
+    return ref;
 }
 
 namespace {
@@ -313,6 +333,13 @@ void Headers::writeChildren(String& out) const {
     // it the first line would read differently.
     out.append(m_prefix.view());
     for (const auto& f : m_fields) {
+        if (f->m_createdEmpty) {
+            String body;
+            f->fieldBody().writeTo(body);
+            if (body.empty()) {
+                continue;
+            }
+        }
         f->writeTo(out);
         if (!out.empty() && out.back() != '\n') {
             out += TextUtil::EOL_CHARS;

@@ -32,7 +32,8 @@ public:
     Headers();
     ~Headers() override;
 
-    // True when a field of that name exists (ASCII case ignored).
+    // True when a field of that name exists (ASCII case ignored); a field
+    // that an accessor made and nobody filled does not count.
     bool hasField(std::string_view name) const;
     int numFields() const { return static_cast<int>(m_fields.size()); }
     // The field at `index` (0 <= index < numFields()).

@@ -43,7 +43,8 @@ TEST(HeadersTest, ContentFieldsAreCreatedWhenAbsent) {
     auto message = Parse("Subject: s\r\n\r\nbody");
     mime::Headers& h = message->headers();
     EXPECT_EQ(h.contentType().typeAsEnum(), mime::MediaType::NULL_TYPE);
-    EXPECT_TRUE(h.hasField("Content-Type"));
+    // Made for the question, but nobody filled it: it does not count yet.
+    EXPECT_FALSE(h.hasField("Content-Type"));
     h.contentTransferEncoding().fromEnum(mime::TransferEncodingType::QUOTED_PRINTABLE);
     EXPECT_EQ(h.numFields(), 3);
     EXPECT_EQ(h.fieldAt(2).fieldName(), "Content-Transfer-Encoding");
@@ -81,6 +82,32 @@ TEST(LibraryTest, InitializePairsNest) {
     for (int i = mime::initializeCount(); i < before; ++i) {
         mime::Initialize();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Asking a part for its Content-Type (as queries do) must not change the
+// mail: the field made for the question is not written while it is empty.
+TEST(HeadersTest, AskingForAnAbsentFieldChangesNothing) {
+    std::string mail = "Content-Type: multipart/mixed; boundary=b\n\n--b\n\nplain part\n--b--\n";
+    auto message = Parse(mail);
+    mime::BodyPart& part = message->body().bodyPartAt(0);
+    EXPECT_EQ(part.headers().contentType().name(), "");
+    EXPECT_EQ(part.headers().contentDisposition().filename(), "");
+    EXPECT_FALSE(message->isModified());
+    EXPECT_FALSE(part.headers().hasField("Content-Type"));
+    message->assemble();
+    EXPECT_EQ(message->getString(), mail);
+    // Once given a value, the field is written.
+    part.headers().contentType().setType("text");
+    part.headers().contentType().setSubtype("plain");
+    EXPECT_TRUE(part.headers().hasField("Content-Type"));
+    message->assemble();
+    EXPECT_NE(message->getString().find("\nContent-Type: text/plain\r\n"), std::string_view::npos)
+        << message->getString();
+    EXPECT_EQ(message->getString().find("Content-Disposition"), std::string_view::npos);
 }
 
 }  // namespace
