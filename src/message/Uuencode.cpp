@@ -141,7 +141,9 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
         // not, the block stays text.
         if (uu.decode() != 0)
             continue;
-        nPosition = nEnd;
+        // The search goes on from the line feed that ends the block, so that
+        // a begin line right after the end line is a block of its own.
+        nPosition = nEnd - 1;
 
         if (pNewBody == nullptr) {
             pNewBody = std::make_unique<mime::Body>();

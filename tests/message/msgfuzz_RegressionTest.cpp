@@ -1,0 +1,74 @@
+// Faults the message object's fuzz target found, each with the mail that
+// showed it (tests/fixtures/msgfuzz-*.eml), through the host's table.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "message/CMimeMessage.h"
+#include "pellori/Pellori.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct ReleaseObject {
+    void operator()(CMimeMessage* obj) const { obj->Release(); }
+};
+using ObjectPtr = std::unique_ptr<CMimeMessage, ReleaseObject>;
+
+ObjectPtr Parsed(std::string_view mail) {
+    ObjectPtr obj(CMimeMessage::Create());
+    IMimeMessage& table = *obj;
+    EXPECT_EQ(table.SetBuffer(mail.data(), static_cast<PELLORI_DWORD>(mail.size())), 0u);
+    EXPECT_EQ(table.ParseBuffer(), 0u);
+    return obj;
+}
+
+const PELLORI_WCHAR* Host(const std::u16string& text) {
+    return reinterpret_cast<const PELLORI_WCHAR*>(text.c_str());
+}
+
+std::u16string Text(const PELLORI_WCHAR* text) {
+    std::u16string out;
+    if (text != nullptr)
+        for (size_t i = 0; text[i] != 0; ++i) out.push_back(static_cast<char16_t>(text[i]));
+    return out;
+}
+
+// A uuencoded file whose begin line follows the end line of the one before
+// it, with no line between them, is a file of its own. It was left in the
+// text part, so the scanner never saw it as a file, and the saved mail,
+// parsed again, carried it as an attachment that nobody had scanned.
+TEST(MsgfuzzRegression, AdjacentUuencodedFilesAreEachAnAttachment) {
+    const std::string mail = testsupport::ReadFixture("msgfuzz-uu-adjacent.eml");
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), 2u);
+    EXPECT_EQ(Text(table.GetAttachmentName(0, 0)), u"one.exe");
+    EXPECT_EQ(Text(table.GetAttachmentName(1, 0)), u"two.exe");
+
+    const std::u16string folder = testsupport::NewTempFolder();
+    const std::u16string file = folder + u"two.bin";
+    ASSERT_EQ(table.GetAttachmentFile(1, Host(file), 0u), 0u);
+    std::string bytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(file, &bytes));
+    EXPECT_EQ(bytes, "second file");
+
+    // The text part keeps the text around the files, and nothing of them.
+    ASSERT_EQ(table.GetBodyCount(0), 1u);
+    const std::u16string body = Text(table.GetBodyMessage(0, 0));
+    EXPECT_NE(body.find(u"Hello"), std::u16string::npos);
+    EXPECT_NE(body.find(u"Bye"), std::u16string::npos);
+    EXPECT_EQ(body.find(u"begin"), std::u16string::npos);
+
+    // The saved mail reads the same when parsed again.
+    const std::u16string saved = folder + u"saved.eml";
+    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
+    std::string savedBytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
+    ObjectPtr again = Parsed(savedBytes);
+    EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 2u);
+}
+
+}  // namespace
