@@ -319,3 +319,22 @@ TEST(BodyMessage, DelimiterLinesInTheTextGetANewBoundary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WarningPart, NestedMessageGetsItsOwnWarning) {
+    ObjectPtr obj = Parsed(testsupport::ReadFixture("subject-nested.eml"));
+    ASSERT_EQ(obj->GetMailCount(), 2u);
+    EXPECT_EQ(AddWarning(*obj, u"Inner scanned.", 1), 1u);
+    const SavedMail saved = Reparse(*obj);
+    ASSERT_EQ(saved.parts.size(), 2u);
+    EXPECT_EQ(saved.parts[0], (PartView{"text/plain", "Forwarded below."}));
+    mime::Message* pInner = NoticeAccess::MessageAt(*saved.obj, 1);
+    ASSERT_NE(pInner, nullptr);
+    EXPECT_EQ(TypeOf(*pInner), "multipart/mixed");
+    ASSERT_EQ(pInner->body().numBodyParts(), 2);
+    EXPECT_EQ(Decoded(pInner->body().bodyPartAt(0)), "Inner text.");
+    EXPECT_EQ(Decoded(pInner->body().bodyPartAt(1)), "Inner scanned.");
+}
+
+}  // namespace
