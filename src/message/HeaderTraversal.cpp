@@ -229,7 +229,10 @@ void CMimeMessage::DecodeText(CMimeInfo* pMimeInfo, DWORD dwKind, CMimeBodyInfo*
             // did.
             std::u16string strWord;
             if (mime::findNoCase(word.getString(), "ISO-2022-JP") != mime::npos) {
+                // Kept per message: another message of the mail may still
+                // need its raw subject read as its body's character set.
                 m_bIso2022JpSubject = 1;
+                pMimeInfo->m_bIso2022JpSubject = 1;
                 if (!ConvertISO2022JPByMLang(strDecoded, &strWord))
                     continue;
             } else {

@@ -251,7 +251,7 @@ const CMimeMessage::WCHAR* CMimeMessage::GetSubject(DWORD dwMailIndex) {
         } else if (pMimeInfo->m_arrayNormalBody.front() == nullptr) {
             PELLORI_LOG(kMessageSource, "NULL == pMimeBodyInfo");
         } else if (IsIso2022JpBody(pMimeInfo->m_arrayNormalBody.front()) &&
-                   m_bIso2022JpSubject == 0) {
+                   pMimeInfo->m_bIso2022JpSubject == 0) {
             // A Japanese mail whose subject was written without encoded
             // words: the walk read its bytes in the ANSI code page, which
             // garbles ISO-2022-JP. The raw text of the whole field is

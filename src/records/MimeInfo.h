@@ -103,6 +103,7 @@ public:
     int64_t m_tDate = 0;  // seconds since 1970-01-01; 0 without a date
     std::u16string m_strSubject;
     mime::String m_strRawSubject;  // raw words of this message's own Subject fields
+    uint32_t m_bIso2022JpSubject = 0;  // this message's subject words were ISO-2022-JP
     std::u16string m_strCharset;              // of the last text body that has one
     std::u16string m_strTransferEncoding;     // of the last text body that has one
     mime::Headers* m_pRootHeaders = nullptr;  // the message's own header block (not owned)

@@ -28,8 +28,9 @@ struct CMimeMessageTestPeer<QueryTestTag> {
     }
     static mime::Message* Tree(const CMimeMessage& obj) { return obj.m_pMailMessage.get(); }
     static void SetParsed(CMimeMessage& obj, uint32_t bParsed) { obj.m_bParsed = bParsed; }
-    static void SetIso2022JpSubject(CMimeMessage& obj, uint32_t bSet) {
+    static void SetIso2022JpSubject(CMimeMessage& obj, uint32_t bSet, uint32_t dwMailIndex = 0) {
         obj.m_bIso2022JpSubject = bSet;
+        Record(obj, dwMailIndex)->m_bIso2022JpSubject = bSet;
     }
     // Appends a message node whose map entry holds no record, so that the
     // second step of the record lookup fails for its index.

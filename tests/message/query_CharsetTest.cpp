@@ -83,6 +83,18 @@ TEST(QueryCharset, AJapaneseSubjectAlreadyConvertedByItsWordsIsLeftAlone) {
     EXPECT_EQ(Returned(Table(*obj).GetSubject(0)), u"Re: " + kJapaneseAsAnsi);
 }
 
+// Whether a subject still needs reading as its body's character set is known
+// per message: the outer message's ISO-2022-JP words do not keep a forwarded
+// Japanese mail's raw subject from being read.
+TEST(QueryCharset, EachMessageKnowsWhetherItsOwnSubjectWasConverted) {
+    ScopedInstallPath installed(ScopedInstallPath::Kind::Travic);
+    auto obj = ParsedFixture("query-jp-subjects.eml");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(Returned(Table(*obj).GetSubject(0)), kJapanese);
+    EXPECT_EQ(Returned(Table(*obj).GetSubject(1)), u"Re: " + kJapanese)
+        << Show(Returned(Table(*obj).GetSubject(1)));
+}
+
 // A conversion that gives nothing keeps the walk's subject: an empty one
 // would be tagged and saved in place of the sender's.
 TEST(QueryCharset, WithoutTheConversionLibraryTheSubjectIsKept) {
