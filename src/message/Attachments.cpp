@@ -18,6 +18,7 @@
 //   cannot be read leaves the part as it was and the call fails;
 // - a part without a Content-Type or Content-Disposition field gets none: a
 //   lookup never adds a field, and a new name goes only where a name was.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -67,6 +68,17 @@ mime::DispositionType* ExistingDisposition(mime::Entity& part) {
     return headers.hasContentDisposition() ? &headers.contentDisposition() : nullptr;
 }
 
+// An ASCII text and a wide text equal without regard to ASCII letter case.
+bool AsciiEqualsIgnoreCase(std::string_view strAscii, std::u16string_view strWide) {
+    if (strAscii.size() != strWide.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; };
+    for (size_t i = 0; i < strAscii.size(); ++i)
+        if (lower(static_cast<char16_t>(strAscii[i])) != lower(strWide[i]))
+            return false;
+    return true;
+}
+
 // True when the raw name (a parameter's value) reads as strName, in any
 // letter case, in one of the readings the host may have been given: by the
 // character sets its encoded words name, as bytes of the ANSI code page, or
@@ -75,6 +87,12 @@ mime::DispositionType* ExistingDisposition(mime::Entity& part) {
 bool NameMatches(const mime::String& strRawName, const std::u16string& strName) {
     if (strRawName.empty())
         return false;
+    // Every ANSI code page reads ASCII as ASCII: such a name needs no
+    // conversion, which keeps a search through thousands of parts fast.
+    const bool bAscii = std::all_of(strRawName.begin(), strRawName.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (bAscii && strRawName.find("=?") == mime::String::npos)
+        return AsciiEqualsIgnoreCase(strRawName, strName);
     // Only a name with an encoded word has a reading of its own character
     // set (and only then is the conversion library loaded for it).
     if (strRawName.find("=?") != mime::String::npos) {
@@ -192,20 +210,13 @@ bool CMimeMessage::DeleteAttachmentFile(int32_t nIndex, int32_t dwMailIndex) {
         return false;
     }
     // One entry per attachment, newest first; scheduling it again changes
-    // nothing.
-    std::vector<CAttachmentChange>& arrayChange = pMimeInfo->m_arrayAttachmentChange;
-    bool bListed = false;
-    for (const CAttachmentChange& change : arrayChange) {
-        if (change.m_nIndex == static_cast<uint32_t>(nIndex) &&
-            change.m_dwMailIndex == static_cast<uint32_t>(dwMailIndex)) {
-            bListed = true;
-            break;
-        }
-    }
-    if (!bListed) {
+    // nothing. The part's flag is set exactly when its entry is made, so it
+    // tells whether the list holds one without a search of the list.
+    if (pMimeBodyInfo->m_bChangeScheduled == 0) {
         CAttachmentChange change;
         change.m_nIndex = static_cast<uint32_t>(nIndex);
         change.m_dwMailIndex = static_cast<uint32_t>(dwMailIndex);
+        std::vector<CAttachmentChange>& arrayChange = pMimeInfo->m_arrayAttachmentChange;
         arrayChange.insert(arrayChange.begin(), change);
     }
     pMimeBodyInfo->m_bChangeScheduled = 1;

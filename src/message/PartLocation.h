@@ -1,4 +1,4 @@
-// Where a node stands in a tree, found from the tree's top.
+// Where nodes stand in a tree, found from the tree's top.
 //
 // The records keep pointers to the nodes of the tree they were made from.
 // Edits take nodes out of that tree (a removed part, the old contents of a
@@ -6,8 +6,12 @@
 // stands now, or whether it is still part of the mail. The editing code
 // therefore never follows a record's pointer to find its place: it searches
 // the tree from the top for the pointer, and touches the node only once it
-// was found there.
+// was found there. The searches compare pointers and never dereference a
+// target; they use no recursion, so a tree of any depth is searched.
 #pragma once
+
+#include <unordered_map>
+#include <unordered_set>
 
 namespace mime {
 class Body;
@@ -25,8 +29,16 @@ struct CPartLocation {
     int nPosition = -1;
 };
 
+using CNodeSet = std::unordered_set<const mime::Node*>;
+using CNodeLocations = std::unordered_map<const mime::Node*, CPartLocation>;
+
 // Searches the tree under `top` (a message, a body part or a body) for
-// `pTarget`, depth first, without recursion (a tree of any depth is
-// searched). The target is compared, never dereferenced. True when it was
-// found; *pLocation then says where.
+// `pTarget`. True when it was found; *pLocation then says where.
 bool LocateNode(mime::Node& top, const mime::Node* pTarget, CPartLocation* pLocation);
+
+// Searches the tree under `top` for every node of `targets` in one walk and
+// adds those found to *pLocations. With bBelowFound false nothing below a
+// node found is searched (a target inside another target goes with it);
+// with true every target in the tree is found.
+void LocateNodes(mime::Node& top, const CNodeSet& targets, CNodeLocations* pLocations,
+                 bool bBelowFound = false);

@@ -16,8 +16,12 @@
 //   in which one could not be carried out reports 1003 once the file is
 //   written, so that a host never takes an infected part for gone when it is
 //   not.
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
@@ -26,6 +30,84 @@
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
 #include "mime/Message.h"
+
+namespace {
+
+void LogRefused() {
+    PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::DeleteAttachmentIndex dwRet");
+}
+
+// The node of attachment nIndex of the record, or none when the record has
+// no such attachment or the attachment no node.
+const mime::Node* AttachmentNode(const CMimeInfo& mimeInfo, int32_t nIndex) {
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= mimeInfo.m_arrayAttachmentBody.size())
+        return nullptr;
+    const CMimeBodyInfo* pMimeBodyInfo =
+        mimeInfo.m_arrayAttachmentBody[static_cast<size_t>(nIndex)];
+    if (pMimeBodyInfo == nullptr || pMimeBodyInfo->m_pBodyPart == nullptr) {
+        LogRefused();
+        return nullptr;
+    }
+    return pMimeBodyInfo->m_pBodyPart;
+}
+
+// Takes the parts whose nodes are `targets` out of the mail, each whole,
+// and keeps them in arrayDetached. One walk of the mail finds them all, and
+// each body loses its parts from the last position down, so that no removal
+// moves a part another one is about to take out. Returns the targets that
+// could not be taken out: a message (never a part of a body), and a node
+// found neither in the mail nor among the nodes that edits took out before
+// (those are gone already).
+CNodeSet TakeOutParts(mime::Message& mail, const CNodeSet& targets,
+                      std::vector<std::unique_ptr<mime::Node>>& arrayDetached,
+                      const CMimeInfoMap& mapMimeInfo) {
+    CNodeSet refused;
+    CNodeLocations locations;
+    LocateNodes(mail, targets, &locations);
+    std::unordered_map<mime::Body*, std::vector<int>> positions;
+    for (const auto& [pNode, location] : locations) {
+        if (location.pHolder == nullptr)
+            refused.insert(pNode);
+        else
+            positions[location.pHolder].push_back(location.nPosition);
+    }
+    // Room first, so that a part once taken out always has its place.
+    arrayDetached.reserve(arrayDetached.size() + locations.size());
+    for (auto& [pHolder, arrayPosition] : positions) {
+        std::sort(arrayPosition.begin(), arrayPosition.end(), std::greater<int>());
+        for (const int nPosition : arrayPosition) {
+            std::unique_ptr<mime::BodyPart> pPart = pHolder->removeBodyPartAt(nPosition);
+            if (pPart != nullptr)
+                arrayDetached.push_back(std::move(pPart));
+        }
+    }
+
+    CNodeSet missing;
+    for (const mime::Node* pNode : targets)
+        if (locations.count(pNode) == 0)
+            missing.insert(pNode);
+    if (missing.empty())
+        return refused;
+    // Not in the mail: taken out already, by an earlier save, with a part
+    // that held it, or by another edit. Whatever lies below a node taken
+    // out is gone with it.
+    CNodeLocations gone;
+    for (const std::unique_ptr<mime::Node>& pDetached : arrayDetached)
+        LocateNodes(*pDetached, missing, &gone, true);
+    for (const auto& entry : mapMimeInfo) {
+        if (entry.second == nullptr)
+            continue;
+        for (const std::shared_ptr<mime::Entity>& pDetached : entry.second->m_arrayDetachedPart)
+            if (pDetached != nullptr)
+                LocateNodes(*pDetached, missing, &gone, true);
+    }
+    for (const mime::Node* pNode : missing)
+        if (gone.count(pNode) == 0)
+            refused.insert(pNode);
+    return refused;
+}
+
+}  // namespace
 
 CMimeMessage::DWORD CMimeMessage::SaveAs(const WCHAR* szPath) {
     return Guarded("SaveAs", DWORD{PELLORI_ERROR_NOT_ENOUGH_MEMORY}, [&]() -> DWORD {
@@ -67,9 +149,14 @@ CMimeMessage::DWORD CMimeMessage::SaveAs(const WCHAR* szPath) {
 }
 
 bool CMimeMessage::DeleteAttachmentAtOnce() {
+    if (m_pMailMessage == nullptr)
+        return m_arrayMimeInfo.empty();
     bool bResult = true;
+    // Every removal of every message, carried out together.
+    std::vector<const mime::Node*> arrayScheduled;
+    CNodeSet targets;
     for (const mime::Message* pMessage : m_arrayMimeInfo) {
-        CMimeInfo* pMimeInfo = FindMimeInfoOf(m_mapMimeInfo, pMessage);
+        const CMimeInfo* pMimeInfo = FindMimeInfoOf(m_mapMimeInfo, pMessage);
         if (pMimeInfo == nullptr) {
             // A message without a record has no removals of its own; the
             // messages after it still have theirs.
@@ -77,10 +164,24 @@ bool CMimeMessage::DeleteAttachmentAtOnce() {
             continue;
         }
         for (const CAttachmentChange& change : pMimeInfo->m_arrayAttachmentChange) {
-            if (!DeleteAttachmentIndex(pMimeInfo, static_cast<int32_t>(change.m_nIndex))) {
+            const mime::Node* pNode =
+                AttachmentNode(*pMimeInfo, static_cast<int32_t>(change.m_nIndex));
+            if (pNode == nullptr) {
                 bResult = false;
                 PELLORI_LOG(kMessageSource, "FALSE == DeleteAttachmentIndex(nIndex)");
+                continue;
             }
+            arrayScheduled.push_back(pNode);
+            targets.insert(pNode);
+        }
+    }
+    const CNodeSet refused =
+        TakeOutParts(*m_pMailMessage, targets, m_arrayDetachedNode, m_mapMimeInfo);
+    for (const mime::Node* pNode : arrayScheduled) {
+        if (refused.count(pNode) != 0) {
+            bResult = false;
+            LogRefused();
+            PELLORI_LOG(kMessageSource, "FALSE == DeleteAttachmentIndex(nIndex)");
         }
     }
     return bResult;
@@ -91,46 +192,13 @@ bool CMimeMessage::DeleteAttachmentIndex(CMimeInfo* pMimeInfo, int32_t nIndex) {
         PELLORI_LOG(kMessageSource, "NULL == pMimeInfo");
         return false;
     }
-    if (nIndex < 0 || static_cast<size_t>(nIndex) >= pMimeInfo->m_arrayAttachmentBody.size())
+    const mime::Node* pNode = AttachmentNode(*pMimeInfo, nIndex);
+    if (pNode == nullptr || m_pMailMessage == nullptr)
         return false;
-    const CMimeBodyInfo* pMimeBodyInfo =
-        pMimeInfo->m_arrayAttachmentBody[static_cast<size_t>(nIndex)];
-    if (pMimeBodyInfo == nullptr || pMimeBodyInfo->m_pBodyPart == nullptr) {
-        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::DeleteAttachmentIndex dwRet");
+    if (!TakeOutParts(*m_pMailMessage, CNodeSet{pNode}, m_arrayDetachedNode, m_mapMimeInfo)
+             .empty()) {
+        LogRefused();
         return false;
     }
-    const mime::Node* pNode = pMimeBodyInfo->m_pBodyPart;
-
-    CPartLocation location;
-    if (m_pMailMessage != nullptr && LocateNode(*m_pMailMessage, pNode, &location)) {
-        // A message (the mail itself, for a single-part mail) is never taken
-        // out: only a part of a body is.
-        if (location.pHolder == nullptr) {
-            PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::DeleteAttachmentIndex dwRet");
-            return false;
-        }
-        // Room first, so that a part once taken out always has its place.
-        m_arrayDetachedNode.reserve(m_arrayDetachedNode.size() + 1);
-        std::unique_ptr<mime::BodyPart> pPart =
-            location.pHolder->removeBodyPartAt(location.nPosition);
-        if (pPart != nullptr)
-            m_arrayDetachedNode.push_back(std::move(pPart));
-        return true;
-    }
-    // Not in the mail: taken out already, by an earlier save, with the part
-    // that held it, or by another edit.
-    for (const std::unique_ptr<mime::Node>& pDetached : m_arrayDetachedNode) {
-        if (LocateNode(*pDetached, pNode, &location))
-            return true;
-    }
-    for (const auto& entry : m_mapMimeInfo) {
-        if (entry.second == nullptr)
-            continue;
-        for (const std::shared_ptr<mime::Entity>& pDetached : entry.second->m_arrayDetachedPart) {
-            if (pDetached != nullptr && LocateNode(*pDetached, pNode, &location))
-                return true;
-        }
-    }
-    PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::DeleteAttachmentIndex dwRet");
-    return false;
+    return true;
 }

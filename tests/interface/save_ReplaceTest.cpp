@@ -1,0 +1,313 @@
+// Replacement of attachments (slots 13, 14 and 52), as a host calls them:
+// which part a name selects, what of that part changes, that nothing else
+// does, and what the saved mail reads as when parsed again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "save_Host.h"
+
+namespace {
+
+using save_test::Base64Lines;
+using save_test::DWORD;
+using save_test::SaveTest;
+using save_test::SplitAtBoundary;
+using save_test::Wide;
+using save_test::Without;
+
+using Names = std::vector<std::string>;
+
+// save-names.eml, cut at its boundary: 1 the text, then the attachments
+// Report.PDF (2), same.bin (3), same.bin (4), café.bin as an encoded word
+// (5), onlyfile.bin with a file name only (6) and the 7bit plain.txt (7).
+constexpr char kNames[] = "save-names.eml";
+const Names kParsedNames = {"Report.PDF", "same.bin",     "same.bin",
+                            "café.bin",   "onlyfile.bin", "plain.txt"};
+
+// The part as the library writes it with new content: its header block (with
+// a base64 transfer encoding added at its end when it had none) and the new
+// content in base64.
+std::string ReplacedSegment(const std::string& segment, const std::string& content,
+                            bool bEncodingAdded) {
+    std::string head = segment.substr(0, segment.find("\r\n\r\n") + 2);
+    if (bEncodingAdded)
+        head += "Content-Transfer-Encoding: base64\r\n";
+    return head + "\r\n" + Base64Lines(content);
+}
+
+struct ByNameCase {
+    const char16_t* name;  // as the host passes it
+    int32_t nIndex;        // says only which message to look in
+    size_t segment;        // the part that changes; 0 for none
+    bool bEncodingAdded;   // the part had no transfer encoding field
+    int32_t nAttachment;   // its attachment index after a new parse
+};
+
+void PrintTo(const ByNameCase& c, std::ostream* os) {
+    *os << save_test::Utf8(Wide(c.name).c_str());
+}
+
+class ReplaceByName : public SaveTest, public ::testing::WithParamInterface<ByNameCase> {};
+
+TEST_P(ReplaceByName, ChangesTheFirstPartOfThatNameAndNothingElse) {
+    const ByNameCase& c = GetParam();
+    const std::string original = save_test::ReadFixture(kNames);
+    LoadText(original);
+    const std::string content = "clean content \x01\xFF";
+    EXPECT_EQ(m_obj->ReplaceAttachmentData(c.nIndex, content.data(), content.size(),
+                                           Wide(c.name).c_str(), 0),
+              1u);
+    const std::string saved = Saved();
+
+    std::vector<std::string> expected = SplitAtBoundary(original, "names");
+    if (c.segment != 0)
+        expected[c.segment] = ReplacedSegment(expected[c.segment], content, c.bEncodingAdded);
+    EXPECT_EQ(SplitAtBoundary(saved, "names"), expected) << saved;
+
+    save_test::ObjectPtr again = Parse(saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(AttachmentNames(again.get(), 0), kParsedNames) << "names and types stay";
+    if (c.segment != 0) {
+        EXPECT_EQ(Extract(again.get(), c.nAttachment, 0), content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ReplaceByName,
+                         ::testing::Values(ByNameCase{u"report.pdf", 0, 2, false, 0},
+                                           ByNameCase{u"SAME.BIN", 2, 3, false, 1},
+                                           ByNameCase{u"caf\u00E9.bin", 3, 5, false, 3},
+                                           ByNameCase{u"onlyfile.bin", 4, 6, false, 4},
+                                           ByNameCase{u"plain.txt", 5, 7, true, 5},
+                                           ByNameCase{u"nothing.bin", 0, 0, false, 0}),
+                         [](const ::testing::TestParamInfo<ByNameCase>& info) {
+                             return "row" + std::to_string(info.index);
+                         });
+
+TEST_F(SaveTest, AfterAReplacementTheQueriesReportThePartAsParsed) {
+    Load(kNames);
+    const std::string content = "new bytes";
+    ASSERT_EQ(m_obj->ReplaceAttachmentFromBuffer(0, content.data(), content.size(),
+                                                 Wide(u"Report.PDF").c_str(),
+                                                 Wide(u"clean.txt").c_str(), 0),
+              1u);
+    EXPECT_EQ(save_test::Utf8(m_obj->GetAttachmentName(0, 0)), "Report.PDF");
+    EXPECT_EQ(save_test::Utf8(m_obj->GetAttachmentContentType(0, 0)), "application");
+    EXPECT_EQ(save_test::Utf8(m_obj->GetAttachmentContentSubType(0, 0)), "pdf");
+    EXPECT_EQ(Extract(m_obj, 0, 0), content) << "a base64 part yields the new content";
+}
+
+TEST_F(SaveTest, ANewNameGoesIntoTheNameAndTheFileName) {
+    const std::string original = save_test::ReadFixture(kNames);
+    LoadText(original);
+    const std::string content = "notice";
+    ASSERT_EQ(m_obj->ReplaceAttachmentFromBuffer(0, content.data(), content.size(),
+                                                 Wide(u"Report.PDF").c_str(),
+                                                 Wide(u"r\u00E9sum\u00E9 clean.txt").c_str(), 0),
+              1u);
+    const std::string saved = Saved();
+    const std::vector<std::string> before = SplitAtBoundary(original, "names");
+    const std::vector<std::string> after = SplitAtBoundary(saved, "names");
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        if (i != 2) {
+            EXPECT_EQ(after[i], before[i]) << "segment " << i;
+        }
+    const std::string& part = after[2];
+    const size_t name = part.find("; name=");
+    const size_t filename = part.find("; filename=");
+    ASSERT_NE(name, std::string::npos) << part;
+    ASSERT_NE(filename, std::string::npos) << part;
+    const auto value = [&](size_t at) {
+        const size_t begin = part.find('=', at) + 1;
+        return part.substr(begin, part.find("\r\n", begin) - begin);
+    };
+    EXPECT_EQ(value(name), value(filename)) << part;
+    EXPECT_NE(part.find("Content-Type: application/pdf"), std::string::npos) << part;
+    EXPECT_NE(part.find("Content-Disposition: attachment"), std::string::npos) << part;
+
+    save_test::ObjectPtr again = Parse(saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(save_test::Utf8(again->GetAttachmentName(0, 0)), "résumé clean.txt");
+    EXPECT_EQ(Extract(again.get(), 0, 0), content);
+}
+
+TEST_F(SaveTest, ReplaceAttachmentDataKeepsTheNameAsItWas) {
+    const std::string original = save_test::ReadFixture(kNames);
+    LoadText(original);
+    const std::string content = "data";
+    ASSERT_EQ(m_obj->ReplaceAttachmentFromBuffer(1, content.data(), content.size(),
+                                                 Wide(u"same.bin").c_str(), nullptr, 0),
+              1u);
+    const std::string viaSlot52 = Saved();
+    m_obj->Close();
+    LoadText(original);
+    ASSERT_EQ(m_obj->ReplaceAttachmentData(1, content.data(), content.size(),
+                                           Wide(u"same.bin").c_str(), 0),
+              1u);
+    EXPECT_EQ(Saved(), viaSlot52) << "slot 13 is slot 52 without a new name";
+}
+
+// ------------------------------------------------------------ from a file
+
+TEST_F(SaveTest, ReplacementFromAFileTakesTheWholeFile) {
+    const std::string original = save_test::ReadFixture(kNames);
+    for (const size_t size : {size_t{0}, size_t{4096}, size_t{2 * 4096 + 5}}) {
+        SCOPED_TRACE(size);
+        LoadText(original);
+        std::string content;
+        for (size_t i = 0; i < size; ++i) content.push_back(static_cast<char>(i * 7 + 3));
+        const std::filesystem::path path = PathOf("content-" + std::to_string(size));
+        save_test::WriteFile(path, content);
+        EXPECT_EQ(
+            m_obj->ReplaceAttachmentFile(0, HostPath(path).c_str(), Wide(u"Report.PDF").c_str(), 0),
+            1u);
+        const std::string saved = Saved();
+        std::vector<std::string> expected = SplitAtBoundary(original, "names");
+        expected[2] = ReplacedSegment(expected[2], content, false);
+        EXPECT_EQ(SplitAtBoundary(saved, "names"), expected);
+        save_test::ObjectPtr again = Parse(saved);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Extract(again.get(), 0, 0), content);
+        m_obj->Close();
+    }
+}
+
+TEST_F(SaveTest, AFileThatCannotBeReadLeavesThePartAsItWas) {
+    const std::string original = save_test::ReadFixture(kNames);
+    LoadText(original);
+    const std::filesystem::path missing = PathOf("missing.bin");
+    EXPECT_EQ(
+        m_obj->ReplaceAttachmentFile(0, HostPath(missing).c_str(), Wide(u"Report.PDF").c_str(), 0),
+        0u);
+    EXPECT_EQ(
+        m_obj->ReplaceAttachmentFile(0, HostPath(m_folder).c_str(), Wide(u"Report.PDF").c_str(), 0),
+        0u)
+        << "a folder";
+    EXPECT_EQ(Saved(), original);
+    EXPECT_EQ(Extract(m_obj, 0, 0), "%PDF original report");
+}
+
+// ------------------------------------------------------------ refusals
+
+TEST_F(SaveTest, RefusedReplacementsChangeNothing) {
+    EXPECT_EQ(m_obj->ReplaceAttachmentData(0, "x", 1, Wide(u"a").c_str(), 0), 0u) << "no mail";
+    const std::string original = save_test::ReadFixture(kNames);
+    LoadText(original);
+    const std::filesystem::path file = PathOf("file.bin");
+    save_test::WriteFile(file, "file content");
+    const save_test::HostString name = Wide(u"Report.PDF");
+    const save_test::HostString empty = Wide(u"");
+    const save_test::HostString path = HostPath(file);
+    struct Case {
+        const char* call;
+        DWORD got;
+    };
+    const Case cases[] = {
+        {"Data, message 1", m_obj->ReplaceAttachmentData(0, "x", 1, name.c_str(), 1)},
+        {"Data, message -1", m_obj->ReplaceAttachmentData(0, "x", 1, name.c_str(), -1)},
+        {"Data, no buffer", m_obj->ReplaceAttachmentData(0, nullptr, 1, name.c_str(), 0)},
+        {"Data, no bytes", m_obj->ReplaceAttachmentData(0, "x", 0, name.c_str(), 0)},
+        {"Data, no name", m_obj->ReplaceAttachmentData(0, "x", 1, nullptr, 0)},
+        {"Data, empty name", m_obj->ReplaceAttachmentData(0, "x", 1, empty.c_str(), 0)},
+        {"Data, index 6", m_obj->ReplaceAttachmentData(6, "x", 1, name.c_str(), 0)},
+        {"Data, index -1", m_obj->ReplaceAttachmentData(-1, "x", 1, name.c_str(), 0)},
+        {"Buffer, message 1",
+         m_obj->ReplaceAttachmentFromBuffer(0, "x", 1, name.c_str(), name.c_str(), 1)},
+        {"Buffer, index 6",
+         m_obj->ReplaceAttachmentFromBuffer(6, "x", 1, name.c_str(), name.c_str(), 0)},
+        {"File, message 1", m_obj->ReplaceAttachmentFile(0, path.c_str(), name.c_str(), 1)},
+        {"File, no path", m_obj->ReplaceAttachmentFile(0, nullptr, name.c_str(), 0)},
+        {"File, empty path", m_obj->ReplaceAttachmentFile(0, empty.c_str(), name.c_str(), 0)},
+        {"File, no name", m_obj->ReplaceAttachmentFile(0, path.c_str(), nullptr, 0)},
+        {"File, index 6", m_obj->ReplaceAttachmentFile(6, path.c_str(), name.c_str(), 0)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, 0u) << c.call;
+    EXPECT_EQ(Saved(), original);
+}
+
+// ------------------------------------------------------------ where the part stands
+
+TEST_F(SaveTest, AnAttachmentOfAForwardedMailIsReplacedInThatMail) {
+    const std::string original = save_test::ReadFixture("save-nested.eml");
+    LoadText(original);
+    const std::string content = "clean";
+    EXPECT_EQ(m_obj->ReplaceAttachmentData(0, content.data(), content.size(),
+                                           Wide(u"inner.bin").c_str(), 1),
+              1u);
+    const std::string saved = Saved();
+    std::vector<std::string> outer = SplitAtBoundary(original, "outer");
+    std::vector<std::string> inner = SplitAtBoundary(outer[2], "inner");
+    inner[2] = ReplacedSegment(inner[2], content, false);
+    const std::vector<std::string> outerAfter = SplitAtBoundary(saved, "outer");
+    ASSERT_EQ(outerAfter.size(), outer.size());
+    for (size_t i = 0; i < outer.size(); ++i)
+        if (i != 2) {
+            EXPECT_EQ(outerAfter[i], outer[i]) << "outer segment " << i;
+        }
+    EXPECT_EQ(SplitAtBoundary(outerAfter[2], "inner"), inner);
+    save_test::ObjectPtr again = Parse(saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Extract(again.get(), 0, 1), content);
+    EXPECT_EQ(Extract(again.get(), 1, 1), "second inner attachment");
+}
+
+TEST_F(SaveTest, AForwardedMailReplacedWholeStaysReadableThroughItsRecords) {
+    const std::string original = save_test::ReadFixture("save-nested.eml");
+    LoadText(original);
+    const std::string content = "the forwarded mail was removed";
+    EXPECT_EQ(m_obj->ReplaceAttachmentData(0, content.data(), content.size(),
+                                           Wide(u"inner.eml").c_str(), 0),
+              1u);
+    EXPECT_EQ(save_test::Utf8(m_obj->GetSubject(1)), "inner mail");
+    EXPECT_EQ(AttachmentNames(m_obj, 1), (Names{"inner.bin", "inner2.bin"}));
+    EXPECT_EQ(Extract(m_obj, 0, 1), "inner attachment");
+    EXPECT_EQ(m_obj->ReplaceAttachmentData(0, "x", 1, Wide(u"inner.bin").c_str(), 1), 1u)
+        << "its parts are no longer in the mail";
+    EXPECT_EQ(m_obj->DeleteAttachment(1, 1), 1u);
+
+    const std::string saved = Saved();
+    std::vector<std::string> expected = SplitAtBoundary(original, "outer");
+    expected[2] = ReplacedSegment(expected[2], content, true);
+    EXPECT_EQ(SplitAtBoundary(saved, "outer"), expected);
+    EXPECT_EQ(Saved(), saved);
+    save_test::ObjectPtr again = Parse(saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Extract(again.get(), 0, 0), content);
+    EXPECT_EQ(Extract(again.get(), 1, 0), "after the forwarded mail");
+}
+
+TEST_F(SaveTest, APartReplacedAndScheduledForRemovalIsRemoved) {
+    const std::string original = save_test::ReadFixture(kNames);
+    LoadText(original);
+    EXPECT_EQ(m_obj->ReplaceAttachmentData(1, "x", 1, Wide(u"same.bin").c_str(), 0), 1u);
+    EXPECT_EQ(m_obj->DeleteAttachment(1, 0), 1u);
+    EXPECT_EQ(SplitAtBoundary(Saved(), "names"), Without(SplitAtBoundary(original, "names"), {3}));
+}
+
+TEST_F(SaveTest, AnAttachmentOneLevelBelowTheMessageBodyIsFound) {
+    const std::string original = save_test::ReadFixture("save-signed.eml");
+    LoadText(original);
+    ASSERT_EQ(AttachmentNames(m_obj, 0), (Names{"payload.exe", "smime.p7s"}));
+    const std::string content = "clean";
+    EXPECT_EQ(m_obj->ReplaceAttachmentData(0, content.data(), content.size(),
+                                           Wide(u"payload.exe").c_str(), 0),
+              1u);
+    const std::string saved = Saved();
+    std::vector<std::string> outer = SplitAtBoundary(original, "sig");
+    std::vector<std::string> inner = SplitAtBoundary(outer[1], "body");
+    inner[2] = ReplacedSegment(inner[2], content, false);
+    const std::vector<std::string> outerAfter = SplitAtBoundary(saved, "sig");
+    ASSERT_EQ(outerAfter.size(), outer.size());
+    EXPECT_EQ(outerAfter[0], outer[0]);
+    EXPECT_EQ(outerAfter[2], outer[2]) << "the signature";
+    EXPECT_EQ(SplitAtBoundary(outerAfter[1], "body"), inner);
+    save_test::ObjectPtr again = Parse(saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Extract(again.get(), 0, 0), content);
+}
+
+}  // namespace
