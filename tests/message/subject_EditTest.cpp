@@ -243,3 +243,26 @@ TEST(DecodeWord, RefusesMissingArguments) {
 }
 
 }  // namespace
+
+#include "query_Access.h"
+
+namespace {
+
+// A Japanese mail's subject written without encoded words is read once more
+// from the field's raw text by GetSubject; a tag put on it must not be read
+// away again.
+TEST(SubjectEditJapanese, TheTaggedSubjectStaysWhatGetSubjectReturns) {
+    query_test::ScopedInstallPath installed(query_test::ScopedInstallPath::Kind::Travic);
+    notice_test::ObjectPtr obj =
+        notice_test::Parsed(testsupport::ReadFixture("query-iso2022jp.eml"));
+    ASSERT_NE(obj, nullptr);
+    ASSERT_EQ(notice_test::Text(obj->GetSubject(0)), u"Re: \u65E5\u672C\u8A9E");
+    EXPECT_EQ(obj->TagSubjectByKind(1, 0), 1u);
+    const std::u16string strTagged = notice_test::Text(obj->GetSubject(0));
+    EXPECT_EQ(strTagged.rfind(u"[SPAM]Re: ", 0), 0u) << notice_test::Show(strTagged);
+    // Tagged once: the second call finds the tag.
+    EXPECT_EQ(obj->TagSubjectByKind(1, 0), 1u);
+    EXPECT_EQ(notice_test::Text(obj->GetSubject(0)), strTagged);
+}
+
+}  // namespace
