@@ -310,4 +310,28 @@ TEST_F(SaveTest, AnAttachmentOneLevelBelowTheMessageBodyIsFound) {
     EXPECT_EQ(Extract(again.get(), 0, 0), content);
 }
 
+TEST_F(SaveTest, AContainerReplacedWholeTakesItsPartsOutOfTheMail) {
+    const std::string mail =
+        "Subject: bundle\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; "
+        "boundary=\"out\"\r\n"
+        "\r\n--out\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
+        "--out\r\nContent-Type: multipart/mixed; boundary=\"in\"; name=\"bundle\"\r\n\r\n"
+        "--in\r\nContent-Type: application/octet-stream; name=\"x.bin\"\r\n"
+        "Content-Disposition: attachment; filename=\"x.bin\"\r\n\r\ninside\r\n--in--\r\n"
+        "--out--\r\n";
+    LoadText(mail);
+    ASSERT_EQ(AttachmentNames(m_obj, 0), Names{"x.bin"});
+    const std::string content = "the bundle was replaced";
+    EXPECT_EQ(
+        m_obj->ReplaceAttachmentData(0, content.data(), content.size(), Wide(u"bundle").c_str(), 0),
+        1u);
+    EXPECT_EQ(Extract(m_obj, 0, 0), "inside") << "its record still reads the part as parsed";
+    EXPECT_EQ(m_obj->DeleteAttachment(0, 0), 1u);
+    const std::string saved = Saved();
+    std::vector<std::string> expected = SplitAtBoundary(mail, "out");
+    expected[2] = ReplacedSegment(expected[2], content, true);
+    EXPECT_EQ(SplitAtBoundary(saved, "out"), expected) << "gone with the old contents";
+    EXPECT_EQ(Saved(), saved);
+}
+
 }  // namespace
