@@ -6,9 +6,9 @@
 //
 // Where this code is more careful than the host needs to know:
 // - a removal finds its part by the part's node, searched from the top of the
-//   tree, never by a position worked out before: removals shift the parts
-//   after them, and the order in which the host scheduled them does not
-//   matter; a part is found at any depth;
+//   tree (one walk for all removals of a save), never by a position worked
+//   out before: removals shift the parts after them, and the order in which
+//   the host scheduled them does not matter; a part is found at any depth;
 // - a removed part is not destroyed but kept until Close, since its record
 //   (and the records of a message nested in it) still point into it; a later
 //   save finds it gone and removes nothing twice;
@@ -187,6 +187,8 @@ bool CMimeMessage::DeleteAttachmentAtOnce() {
     return bResult;
 }
 
+// One removal on its own, by the same rules as the pass above (which takes
+// all of a save's removals out in one walk instead of one walk each).
 bool CMimeMessage::DeleteAttachmentIndex(CMimeInfo* pMimeInfo, int32_t nIndex) {
     if (pMimeInfo == nullptr) {
         PELLORI_LOG(kMessageSource, "NULL == pMimeInfo");
