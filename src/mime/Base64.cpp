@@ -199,44 +199,40 @@ std::size_t Base64DecodeState::step(std::string_view in, char* out) {
     char* o = out;
     for (;;) {
         if (count == 0) {
-            // Whole quanta of alphabet bytes, sixteen and then eight
-            // characters at a time, one test for all of them. While four
-            // more input bytes remain than a round reads, the worst-case
-            // buffer has room for a four-byte store after its last quantum.
+            // Whole quanta of alphabet bytes, sixteen characters at a time,
+            // one test for all of them. While four more input bytes remain
+            // than a round reads, the worst-case buffer has room for a
+            // four-byte store after its last quantum.
             while (end - p >= 20) {
-                const std::uint32_t a = quad(p);
-                const std::uint32_t b = quad(p + 4);
-                const std::uint32_t c = quad(p + 8);
-                const std::uint32_t d = quad(p + 12);
-                if ((a | b | c | d) & kBad) {
-                    break;
+                const std::uint32_t q[4] = {quad(p), quad(p + 4), quad(p + 8), quad(p + 12)};
+                if (!((q[0] | q[1] | q[2] | q[3]) & kBad)) {
+                    putTriple<true>(o, q[0]);
+                    putTriple<true>(o + 3, q[1]);
+                    putTriple<true>(o + 6, q[2]);
+                    putTriple<true>(o + 9, q[3]);
+                    o += 12;
+                    p += 16;
+                    continue;
                 }
-                putTriple<true>(o, a);
-                putTriple<true>(o + 3, b);
-                putTriple<true>(o + 6, c);
-                putTriple<true>(o + 9, d);
-                o += 12;
-                p += 16;
+                // A line end or junk: the quanta before it are whole, the
+                // one that holds it goes to the byte loop.
+                for (int k = 0; k < 4 && !(q[k] & kBad); ++k) {
+                    putTriple<true>(o, q[k]);
+                    o += 3;
+                    p += 4;
+                }
+                break;
             }
-            while (end - p >= 12) {
-                const std::uint32_t a = quad(p);
-                const std::uint32_t b = quad(p + 4);
-                if ((a | b) & kBad) {
-                    break;
+            if (end - p < 20) {
+                while (end - p >= 4) {
+                    const std::uint32_t a = quad(p);
+                    if (a & kBad) {
+                        break;
+                    }
+                    putTriple<false>(o, a);
+                    o += 3;
+                    p += 4;
                 }
-                putTriple<true>(o, a);
-                putTriple<true>(o + 3, b);
-                o += 6;
-                p += 8;
-            }
-            while (end - p >= 4) {
-                const std::uint32_t a = quad(p);
-                if (a & kBad) {
-                    break;
-                }
-                putTriple<false>(o, a);
-                o += 3;
-                p += 4;
             }
         }
         if (p == end) {
