@@ -193,7 +193,13 @@ CMimeMessage::DWORD CMimeMessage::TagSubject(const WCHAR* szTag, int32_t dwMailI
         if (strSubject.find(strTag) != std::u16string::npos)
             return 1;
         const std::u16string strTagged = strTag + strSubject;
-        return table.SetSubject(ToHostText(strTagged), dwMailIndex);
+        const DWORD dwResult = table.SetSubject(ToHostText(strTagged), dwMailIndex);
+        if (dwResult != 0 || dwMailIndex < 0 ||
+            static_cast<size_t>(dwMailIndex) >= m_arrayMimeInfo.size())
+            return dwResult;
+        // A subject too long for SetSubject still gets its tag: the mail's
+        // sender must not keep a verdict off the subject by writing a long one.
+        return table.PrependSubject(ToHostText(strTag), dwMailIndex);
     });
 }
 

@@ -68,6 +68,15 @@ TEST_F(SubjectHost, SetSubjectAt1022And1023Characters) {
     EXPECT_EQ(Utf8(again->GetSubject(0)), Utf8(Wide(strSubject).c_str()));
 }
 
+TEST_F(SubjectHost, ALongSubjectIsTaggedAllTheSame) {
+    Load("subject-long.eml");
+    const std::string strOld = Utf8(m_obj->GetSubject(0));
+    ASSERT_GT(strOld.size(), 1010u);
+    EXPECT_EQ(TagByKind(1), 1u);
+    ObjectPtr again = SavedAndParsed();
+    EXPECT_EQ(Utf8(again->GetSubject(0)), "[SPAM]" + strOld);
+}
+
 TEST_F(SubjectHost, PrependSubject) {
     Load("subject-hello.eml");
     EXPECT_EQ(m_obj->PrependSubject(Wide(u"").c_str(), 0), 0u);

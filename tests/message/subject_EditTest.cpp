@@ -105,6 +105,21 @@ TEST_F(SubjectEdit, SetSubjectTakesAtMost1022Characters) {
     }
 }
 
+TEST_F(SubjectEdit, ALongSubjectIsTaggedAllTheSame) {
+    std::string strLong;
+    while (strLong.size() < 1015) strLong += "long subject ";
+    std::string mail = testsupport::ReadFixture("subject-hello.eml");
+    mail.replace(mail.find("Subject: Hello") + 9, 5, strLong);
+    ObjectPtr obj = Parsed(mail);
+    ASSERT_EQ(SubjectOf(*obj).size(), strLong.size());
+    EXPECT_EQ(obj->TagSubjectByKind(0, 0), 1u);
+    const std::u16string strWant = u"[Virus Infected]" + foundation::Utf8ToUtf16(strLong);
+    EXPECT_EQ(SubjectOf(*obj), strWant);
+    EXPECT_EQ(SavedSubject(*obj), strWant);
+    EXPECT_EQ(obj->TagSubjectByKind(0, 0), 1u);
+    EXPECT_EQ(SubjectOf(*obj), strWant);
+}
+
 TEST_F(SubjectEdit, PrependSubject) {
     const std::string mail = testsupport::ReadFixture("subject-hello.eml");
     {
