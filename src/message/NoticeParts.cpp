@@ -69,15 +69,24 @@ void WrapInMixed(mime::Message& message, CMimeInfo* pMimeInfo) {
             ++i;
             continue;
         }
-        if (nInsertAt < 0)
-            nInsertAt = i;
         const bool bDuplicate =
             (mime::Strcasecmp(strName, "Content-Type") == 0 && pField != pChosenType) ||
             (mime::Strcasecmp(strName, "Content-Transfer-Encoding") == 0 &&
              pField != pChosenEncoding);
-        std::unique_ptr<mime::Field> pTaken = headers.removeFieldAt(i);
-        if (!bDuplicate)
-            pFirst->headers().addField(std::move(pTaken));
+        // A line without a name reads as part of the header block only while
+        // a field follows it: the ones right before a field taken out go with
+        // it, so that none is left before another one, where the block would
+        // end and the fields after it would read as body text.
+        int nFirst = i;
+        while (nFirst > 0 && headers.fieldAt(nFirst - 1).fieldName().empty()) --nFirst;
+        if (nInsertAt < 0)
+            nInsertAt = nFirst;
+        for (; i >= nFirst; --i) {
+            std::unique_ptr<mime::Field> pTaken = headers.removeFieldAt(nFirst);
+            if (!bDuplicate)
+                pFirst->headers().addField(std::move(pTaken));
+        }
+        i = nFirst;
     }
 
     if (IsSplit(body) || body.message() != nullptr) {

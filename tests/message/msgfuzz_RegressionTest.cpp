@@ -71,4 +71,29 @@ TEST(MsgfuzzRegression, AdjacentUuencodedFilesAreEachAnAttachment) {
     EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 2u);
 }
 
+// A header line without a colon reads as part of the header block while a
+// field follows it. A warning part makes a single-part mail multipart/mixed
+// and takes its content fields into the first part; the two such lines that
+// stood around a content field were then next to each other, and the saved
+// mail's header block ended at the first of them: the Subject and every field
+// after it became body text.
+TEST(MsgfuzzRegression, WarningKeepsFieldsAfterLinesWithoutColon) {
+    const std::string mail = testsupport::ReadFixture("msgfuzz-header-junk.eml");
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(Text(table.GetSubject(0)), u"hello");
+    const std::u16string warning = u"A part was removed.";
+    ASSERT_EQ(table.AddWarningBodyPart(Host(warning), static_cast<int32_t>(warning.size()), 0), 1u);
+
+    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
+    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
+    std::string savedBytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
+    ObjectPtr again = Parsed(savedBytes);
+    IMimeMessage& reread = *again;
+    EXPECT_EQ(Text(reread.GetSubject(0)), u"hello");
+    ASSERT_EQ(reread.GetBodyCount(0), 2u);
+    EXPECT_EQ(Text(reread.GetBodyMessage(0, 0)), u"Body text.\r\n");
+}
+
 }  // namespace
