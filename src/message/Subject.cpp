@@ -21,6 +21,7 @@
 #include "message/InterfaceEdge.h"
 #include "mime/Base64.h"
 #include "mime/EncodedWord.h"
+#include "mime/Field.h"
 #include "mime/Headers.h"
 #include "mime/Message.h"
 #include "mime/QuotedPrintable.h"
@@ -93,7 +94,22 @@ bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const mime::String& st
         PELLORI_LOG(kMessageSource, "FALSE == m_mapMimeInfo.Lookup(pMessage, pMimeInfo)");
         return false;
     }
-    pMessage->headers().subject().setText(strSubject);
+    mime::Headers& headers = pMessage->headers();
+    headers.subject().setText(strSubject);
+    // The first Subject field takes the new text; a second one goes, so that
+    // no reader shows a subject without the verdict (mail with two Subject
+    // fields is read either way).
+    bool bFirst = true;
+    for (int i = 0; i < headers.numFields();) {
+        if (mime::Strcasecmp(headers.fieldAt(i).fieldName(), "Subject") != 0) {
+            ++i;
+        } else if (bFirst) {
+            bFirst = false;
+            ++i;
+        } else {
+            headers.removeFieldAt(i);
+        }
+    }
 
     std::u16string strWide;
     if (ConvertUnicode(strSubject, &strWide)) {

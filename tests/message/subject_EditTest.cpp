@@ -75,6 +75,20 @@ TEST_F(SubjectEdit, MailWithoutSubjectGetsTheTagAlone) {
     EXPECT_EQ(SavedSubject(*obj), u"[SPAM]");
 }
 
+TEST_F(SubjectEdit, ASecondSubjectFieldGoes) {
+    std::string mail = testsupport::ReadFixture("subject-hello.eml");
+    mail.insert(mail.find("Date:"), "Subject: Buy now\r\n");
+    ObjectPtr obj = Parsed(mail);
+    EXPECT_EQ(obj->TagSubjectByKind(1, 0), 1u);
+    const std::string saved = Assembled(*obj);
+    const size_t nFirst = saved.find("\r\nSubject: ");
+    ASSERT_NE(nFirst, std::string::npos) << saved;
+    EXPECT_EQ(saved.find("\r\nSubject: ", nFirst + 1), std::string::npos) << saved;
+    const std::u16string strTagged = SubjectOf(*obj);
+    EXPECT_EQ(strTagged.rfind(u"[SPAM]", 0), 0u) << Show(strTagged);
+    EXPECT_EQ(SavedSubject(*obj), strTagged);
+}
+
 TEST_F(SubjectEdit, SetSubjectTakesAtMost1022Characters) {
     const std::string mail = testsupport::ReadFixture("subject-hello.eml");
     // Words, as subjects are: a line longer than mail allows is folded at a
