@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs="$(nproc)"
+start=$SECONDS
 san="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 
 echo "== native build (GCC, ASan + UBSan)"
@@ -16,12 +17,17 @@ cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/native -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/native -j"$jobs" --output-on-failure
 
+echo "== native build and tests took $((SECONDS - start)) s"
+start=$SECONDS
 echo "== windows build (mingw-w64, tests under wine)"
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build build/windows -j"$jobs"
+echo "== windows build took $((SECONDS - start)) s"
+start=$SECONDS
 (
   source scripts/wine-session.sh
   ctest --test-dir build/windows -j"$jobs" --output-on-failure
 )
+echo "== wine session and windows tests took $((SECONDS - start)) s"
 echo "== all tests passed in both builds"
