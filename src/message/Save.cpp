@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -79,6 +80,15 @@ CNodeSet TakeOutParts(mime::Message& mail, const CNodeSet& targets,
             std::unique_ptr<mime::BodyPart> pPart = pHolder->removeBodyPartAt(nPosition);
             if (pPart != nullptr)
                 arrayDetached.push_back(std::move(pPart));
+        }
+        // A body without parts would be written as the text around its old
+        // parts and a close delimiter, and the next parse, finding no part
+        // of the body's boundary, would take whatever delimiters that text
+        // holds: a file hidden in a preamble would come to light in the
+        // cleaned mail. No reader shows that text, so it goes with the parts.
+        if (pHolder->numBodyParts() == 0) {
+            pHolder->setPreamble(std::string_view());
+            pHolder->setEpilogue(std::string_view());
         }
     }
 

@@ -96,4 +96,27 @@ TEST(MsgfuzzRegression, WarningKeepsFieldsAfterLinesWithoutColon) {
     EXPECT_EQ(Text(reread.GetBodyMessage(0, 0)), u"Body text.\r\n");
 }
 
+// A multipart body whose first delimiter is broken holds the text before the
+// next one as its preamble, which no reader shows. Once the host took out
+// every part the mail showed, the saved body was that preamble and a close
+// delimiter alone; the next parse, finding no part of the body's boundary,
+// took the delimiters in the preamble, and the saved mail carried a file that
+// the scan had never been given.
+TEST(MsgfuzzRegression, BodyEmptiedByRemovalsShowsNothingOfItsPreamble) {
+    const std::string mail = testsupport::ReadFixture("msgfuzz-emptied-preamble.eml");
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), 1u);
+    ASSERT_EQ(Text(table.GetAttachmentName(0, 0)), u"smime.p7s");
+    ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
+
+    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
+    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
+    std::string savedBytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
+    EXPECT_EQ(savedBytes.find("payload.exe"), std::string::npos);
+    ObjectPtr again = Parsed(savedBytes);
+    EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 0u);
+}
+
 }  // namespace
