@@ -127,13 +127,6 @@ bool BoundaryOccursIn(const mime::BodyPart& part, const mime::String& strBoundar
     return strText.find("--" + strBoundary) != mime::String::npos;
 }
 
-bool IsFiledAsAttachment(const CMimeInfo& mimeInfo, const mime::Entity* pPart) {
-    return std::any_of(mimeInfo.m_arrayAttachmentBody.begin(), mimeInfo.m_arrayAttachmentBody.end(),
-                       [&](const CMimeBodyInfo* pInfo) {
-                           return pInfo != nullptr && pInfo->m_pBodyPart == pPart;
-                       });
-}
-
 }  // namespace
 
 std::unique_ptr<mime::BodyPart> NewNoticePart(std::string_view strText,
@@ -182,8 +175,7 @@ int RemoveTextParts(mime::Message& message, CMimeInfo* pMimeInfo, std::string_vi
         const mime::BodyPart& part = body.bodyPartAt(i);
         const mime::MediaType* pType = ChosenType(part);
         const bool bMatch = pType != nullptr && pType->typeAsEnum() == mime::MediaType::TEXT &&
-                            mime::Strcasecmp(pType->subtype(), strSubtype) == 0 &&
-                            (pMimeInfo == nullptr || !IsFiledAsAttachment(*pMimeInfo, &part));
+                            mime::Strcasecmp(pType->subtype(), strSubtype) == 0;
         if (!bMatch) {
             ++i;
             continue;

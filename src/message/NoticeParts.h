@@ -35,8 +35,10 @@ void AppendNoticePart(mime::Message& message, CMimeInfo* pMimeInfo,
                       std::unique_ptr<mime::BodyPart> pPart);
 
 // Removes every direct part of the message's body whose type is
-// text/<strSubtype> (subtype in any case), except parts filed as attachments
-// (a removal scheduled for one must still find it). Returns the number
+// text/<strSubtype>, the subtype in any case (a warning that the mail itself
+// brings, in whatever case or with a disposition, must not stand beside the
+// new one). A part taken out whose node a record points at is held by
+// pMimeInfo; a removal scheduled for it finds it gone. Returns the number
 // removed.
 int RemoveTextParts(mime::Message& message, CMimeInfo* pMimeInfo, std::string_view strSubtype);
 

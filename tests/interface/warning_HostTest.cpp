@@ -102,8 +102,11 @@ TEST_F(WarningHost, Acp949TextTooLongForTheBufferRemovesTheOldWarning) {
 
 TEST_F(WarningHost, OldWarningsGoAndAScheduledRemovalStillFindsItsPart) {
     Load("warning-old-warnings.eml");
-    ASSERT_EQ(m_obj->GetAttachmentCount(0), 1u);
+    // run.exe, then a warning with a disposition, which the index lists as
+    // an attachment: both scheduled for removal.
+    ASSERT_EQ(m_obj->GetAttachmentCount(0), 2u);
     EXPECT_EQ(m_obj->DeleteAttachment(0, 0), 1u);
+    EXPECT_EQ(m_obj->DeleteAttachment(1, 0), 1u);
     EXPECT_EQ(AddWarning(u"run.exe was removed."), 1u);
     ObjectPtr again = SavedAndParsed();
     EXPECT_EQ(Parts(again.get()),

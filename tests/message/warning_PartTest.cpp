@@ -174,7 +174,8 @@ TEST(WarningPart, RemovesEveryOldWarningButKeepsAttachmentsAndRecords) {
     ObjectPtr obj = Parsed(testsupport::ReadFixture("warning-old-warnings.eml"));
     CMimeInfo* pMimeInfo = NoticeAccess::Record(*obj, 0);
     ASSERT_EQ(pMimeInfo->m_arrayNormalBody.size(), 3u);
-    ASSERT_EQ(pMimeInfo->m_arrayAttachmentBody.size(), 1u);
+    // The last warning has a disposition: an attachment to the index.
+    ASSERT_EQ(pMimeInfo->m_arrayAttachmentBody.size(), 2u);
     EXPECT_EQ(AddWarning(*obj, u"Virus found."), 1u);
     const SavedMail saved = Reparse(*obj);
     const std::vector<PartView> want = {
@@ -188,6 +189,7 @@ TEST(WarningPart, RemovesEveryOldWarningButKeepsAttachmentsAndRecords) {
     EXPECT_EQ(pMimeInfo->m_arrayAttachmentBody[0]->m_listIndexPath, std::vector<int32_t>{1});
     EXPECT_EQ(pMimeInfo->m_arrayNormalBody[1]->m_pBody->getString(), "This mail is clean.");
     EXPECT_EQ(pMimeInfo->m_arrayNormalBody[2]->m_pBody->getString(), "Nothing was found.");
+    EXPECT_EQ(pMimeInfo->m_arrayAttachmentBody[1]->m_pBody->getString(), "Scanned and clean.");
     // A warning taken out gets no notice of its own.
     EXPECT_EQ(AddBody(*obj, u" Scanned."), 1u);
     EXPECT_EQ(Reparse(*obj).parts.size(), 4u);

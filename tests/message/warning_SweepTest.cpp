@@ -11,12 +11,30 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Text.h"
 #include "support/TestSupport.h"
 #include "warning_Access.h"
 
 namespace {
 
 using namespace notice_test;
+
+// The message's attachments other than warning parts (the new warning takes
+// the place of those).
+PELLORI_DWORD Attachments(CMimeMessage& obj, PELLORI_DWORD dwMailIndex) {
+    PELLORI_DWORD nCount = 0;
+    for (PELLORI_DWORD i = 0; i < obj.GetAttachmentCount(dwMailIndex); ++i) {
+        const int32_t n = static_cast<int32_t>(i);
+        const bool bWarning =
+            foundation::EqualsIgnoreCase(Text(obj.GetAttachmentContentType(n, dwMailIndex)),
+                                         u"text") &&
+            foundation::EqualsIgnoreCase(Text(obj.GetAttachmentContentSubType(n, dwMailIndex)),
+                                         u"x-malwarewarning");
+        if (!bWarning)
+            ++nCount;
+    }
+    return nCount;
+}
 
 std::vector<std::string> FixtureMails() {
     std::vector<std::string> names;
@@ -40,7 +58,7 @@ TEST(NoticeSweep, EveryFixtureKeepsItsMessagesAndAttachments) {
         const PELLORI_DWORD nMails = obj->GetMailCount();
         std::vector<PELLORI_DWORD> attachments, bodies;
         for (PELLORI_DWORD i = 0; i < nMails; ++i) {
-            attachments.push_back(obj->GetAttachmentCount(i));
+            attachments.push_back(Attachments(*obj, i));
             bodies.push_back(obj->GetBodyCount(i));
         }
         const std::u16string strWarning = u"Scanned: a part was removed.";
@@ -63,7 +81,7 @@ TEST(NoticeSweep, EveryFixtureKeepsItsMessagesAndAttachments) {
         ASSERT_EQ(again->GetMailCount(), nMails);
         for (PELLORI_DWORD i = 0; i < nMails; ++i) {
             SCOPED_TRACE("message " + std::to_string(i));
-            EXPECT_GE(again->GetAttachmentCount(i), attachments[i]);
+            EXPECT_GE(Attachments(*again, i), attachments[i]);
             EXPECT_GE(again->GetBodyCount(i), bodies[i]);
         }
     }
