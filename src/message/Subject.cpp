@@ -96,9 +96,12 @@ bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const mime::String& st
     }
     mime::Headers& headers = pMessage->headers();
     headers.subject().setText(strSubject);
-    // The first Subject field takes the new text; a second one goes, so that
-    // no reader shows a subject without the verdict (mail with two Subject
-    // fields is read either way).
+    // Mail with two Subject fields is read either way (this library joins
+    // their texts): the first takes the new text and the others go, so that
+    // every reader shows the one subject with the verdict. Lines without a
+    // name right before a field that goes go with it: such a line reads as
+    // part of the header block only while a field follows it, and two of them
+    // next to each other would end the block there.
     bool bFirst = true;
     for (int i = 0; i < headers.numFields();) {
         if (mime::Strcasecmp(headers.fieldAt(i).fieldName(), "Subject") != 0) {
@@ -107,7 +110,10 @@ bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const mime::String& st
             bFirst = false;
             ++i;
         } else {
-            headers.removeFieldAt(i);
+            int nFirst = i;
+            while (nFirst > 0 && headers.fieldAt(nFirst - 1).fieldName().empty()) --nFirst;
+            for (; i >= nFirst; --i) headers.removeFieldAt(nFirst);
+            i = nFirst;
         }
     }
 

@@ -77,16 +77,23 @@ TEST_F(SubjectEdit, MailWithoutSubjectGetsTheTagAlone) {
 
 TEST_F(SubjectEdit, ASecondSubjectFieldGoes) {
     std::string mail = testsupport::ReadFixture("subject-hello.eml");
-    mail.insert(mail.find("Date:"), "Subject: Buy now\r\n");
+    // Between lines without a name, two of which must not be left next to
+    // each other to end the header block before the fields that follow.
+    mail.insert(mail.find("To:"), "no colon here\r\n");
+    mail.insert(mail.find("Date:"), "no colon either\r\nSubject: Buy now\r\nnor here\r\n");
     ObjectPtr obj = Parsed(mail);
     EXPECT_EQ(obj->TagSubjectByKind(1, 0), 1u);
+    const std::u16string strTagged = SubjectOf(*obj);
+    EXPECT_EQ(strTagged.rfind(u"[SPAM]", 0), 0u) << Show(strTagged);
     const std::string saved = Assembled(*obj);
     const size_t nFirst = saved.find("\r\nSubject: ");
     ASSERT_NE(nFirst, std::string::npos) << saved;
     EXPECT_EQ(saved.find("\r\nSubject: ", nFirst + 1), std::string::npos) << saved;
-    const std::u16string strTagged = SubjectOf(*obj);
-    EXPECT_EQ(strTagged.rfind(u"[SPAM]", 0), 0u) << Show(strTagged);
-    EXPECT_EQ(SavedSubject(*obj), strTagged);
+    ObjectPtr again = Parsed(saved);
+    EXPECT_EQ(SubjectOf(*again), strTagged);
+    EXPECT_EQ(Text(again->GetHeaderValue(ToHostText(u"Date"), 0)),
+              u"Tue, 22 Dec 2026 10:00:00 +0000");
+    EXPECT_EQ(Text(again->GetHeaderValue(ToHostText(u"To"), 0)), u"reader@example.com");
 }
 
 TEST_F(SubjectEdit, SetSubjectTakesAtMost1022Characters) {
