@@ -259,6 +259,23 @@ TEST(WarningPart, AlternativesStayTogether) {
     EXPECT_EQ(pMimeInfo->m_arrayNormalBody[1]->m_listIndexPath, (std::vector<int32_t>{0, 1}));
 }
 
+TEST(WarningPart, ASignedMailKeepsItsSignedBytes) {
+    const std::string mail = testsupport::ReadFixture("save-signed.eml");
+    ObjectPtr obj = Parsed(mail);
+    EXPECT_EQ(AddWarning(*obj, u"Scanned."), 1u);
+    // The signed content and its signature stand whole inside the first part.
+    const std::string strSigned = mail.substr(mail.find("--sig\r\n"));
+    const std::string saved = Assembled(*obj);
+    EXPECT_NE(saved.find("protocol=\"application/pkcs7-signature\"; boundary=\"sig\"\r\n\r\n" +
+                         strSigned),
+              std::string::npos)
+        << saved;
+    const SavedMail again = Reparse(*obj);
+    ASSERT_EQ(again.parts.size(), 2u);
+    EXPECT_EQ(again.parts[0].type, "multipart/signed");
+    EXPECT_EQ(again.parts[1], (PartView{"text/X-MalwareWarning", "Scanned."}));
+}
+
 TEST(BodyMessage, AddBodyMessageAppendsEachBodysReadableText) {
     ObjectPtr obj = Parsed(testsupport::ReadFixture("warning-mixed.eml"));
     EXPECT_EQ(AddBody(*obj, u"\r\n-- scanned"), 1u);
