@@ -80,6 +80,7 @@ bool LooksQuotedPrintable(std::string_view body) {
 
 // True when a delimiter line of `inner` would also be a delimiter line of
 // `outer`: the same boundary, or `outer` followed by "--" or white space.
+// Callers test both ways: the close line of one may open the other.
 bool Conflicts(std::string_view inner, std::string_view outer) {
     if (outer.empty() || inner.compare(0, outer.size(), outer) != 0) {
         return false;
@@ -102,7 +103,7 @@ bool Conflicts(std::string_view inner, std::string_view outer) {
 bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
     for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
         if (const Body* outer = node_cast<Body>(n); outer && n != &body) {
-            if (Conflicts(boundary, outer->boundary())) {
+            if (Conflicts(boundary, outer->boundary()) || Conflicts(outer->boundary(), boundary)) {
                 return true;
             }
         }
@@ -117,7 +118,9 @@ bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
                 continue;
             }
             for (const String& value : type->parameterValues("boundary")) {
-                if (Conflicts(boundary, value) || Conflicts(boundary, parse::Trim(value))) {
+                std::string_view trimmed = parse::Trim(value);
+                if (Conflicts(boundary, value) || Conflicts(boundary, trimmed) ||
+                    Conflicts(value, boundary) || Conflicts(trimmed, boundary)) {
                     return true;
                 }
             }
