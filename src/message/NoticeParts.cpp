@@ -134,6 +134,12 @@ std::unique_ptr<mime::BodyPart> NewNoticePart(std::string_view strText,
     mime::String strEncoded = mime::QuotedPrintableEncoder().encode(strText);
     if (strEncoded.compare(0, 3, "=3D") == 0)
         strEncoded.erase(0, 3);
+    // The text may come from the mail itself, with delimiter lines of any
+    // boundary its header names (a second Content-Type's too), which the next
+    // parse would split at. A line never begins with "-" as written.
+    for (size_t i = 0; i < strEncoded.size(); ++i)
+        if (strEncoded[i] == '-' && (i == 0 || strEncoded[i - 1] == '\n'))
+            strEncoded.replace(i, 1, "=2D");
 
     auto pPart = std::make_unique<mime::BodyPart>();
     mime::Headers& headers = pPart->headers();

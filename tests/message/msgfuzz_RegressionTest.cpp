@@ -119,4 +119,34 @@ TEST(MsgfuzzRegression, BodyEmptiedByRemovalsShowsNothingOfItsPreamble) {
     EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 0u);
 }
 
+// A notice part holds text that the mail brought (AddBodyMessage copies the
+// body's text with its quoted-printable undone). Its lines that began with
+// "--" stayed so, and where the header named a second boundary, the saved
+// mail had that boundary's delimiters in it: parsed again, the body split at
+// them, and a file that had been text in the scanned body became an
+// attachment of the cleaned mail.
+TEST(MsgfuzzRegression, NoticeTextHoldsNoDelimiterLine) {
+    const std::string mail = testsupport::ReadFixture("msgfuzz-notice-delimiters.eml");
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), 0u);
+    ASSERT_EQ(table.GetBodyCount(0), 1u);
+    const std::u16string notice = u"Scanned.";
+    ASSERT_EQ(table.AddBodyMessage(Host(notice), static_cast<int32_t>(notice.size()), 0), 1u);
+
+    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
+    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
+    std::string savedBytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
+    ObjectPtr again = Parsed(savedBytes);
+    IMimeMessage& reread = *again;
+    EXPECT_EQ(reread.GetAttachmentCount(0), 0u);
+    ASSERT_EQ(reread.GetBodyCount(0), 2u);
+    // The notice reads as the text it was made of.
+    const std::u16string copied = Text(reread.GetBodyMessage(1, 0));
+    EXPECT_EQ(copied.rfind(u"--two", 0), 0u);
+    EXPECT_NE(copied.find(u"Content-Disposition: attachment"), std::u16string::npos);
+    EXPECT_NE(copied.find(u"Scanned."), std::u16string::npos);
+}
+
 }  // namespace
