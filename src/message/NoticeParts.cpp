@@ -76,14 +76,17 @@ void WrapInMixed(mime::Message& message, CMimeInfo* pMimeInfo) {
         // A line without a name reads as part of the header block only while
         // a field follows it: the ones right before a field taken out go with
         // it, so that none is left before another one, where the block would
-        // end and the fields after it would read as body text.
+        // end and the fields after it would read as body text. As the first
+        // line of the part's header it would make the part read as having no
+        // header at all, so there it goes: a reader shows no such line.
         int nFirst = i;
         while (nFirst > 0 && headers.fieldAt(nFirst - 1).fieldName().empty()) --nFirst;
         if (nInsertAt < 0)
             nInsertAt = nFirst;
         for (; i >= nFirst; --i) {
             std::unique_ptr<mime::Field> pTaken = headers.removeFieldAt(nFirst);
-            if (!bDuplicate)
+            const bool bLeading = pTaken->fieldName().empty() && pFirst->headers().numFields() == 0;
+            if (!bDuplicate && !bLeading)
                 pFirst->headers().addField(std::move(pTaken));
         }
         i = nFirst;

@@ -96,6 +96,28 @@ TEST(MsgfuzzRegression, WarningKeepsFieldsAfterLinesWithoutColon) {
     EXPECT_EQ(Text(reread.GetBodyMessage(0, 0)), u"Body text.\r\n");
 }
 
+// The same line right before the first content field: taken along, it would
+// stand first in the new part's header, which then reads as no header at all;
+// the part lost its type, read as text, and its uuencoded lines became a file.
+TEST(MsgfuzzRegression, WarningLeavesTheFirstPartItsType) {
+    const std::string mail = testsupport::ReadFixture("msgfuzz-header-junk-first.eml");
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), 0u);
+    const std::u16string warning = u"A part was removed.";
+    ASSERT_EQ(table.AddWarningBodyPart(Host(warning), static_cast<int32_t>(warning.size()), 0), 1u);
+
+    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
+    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
+    std::string savedBytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
+    ObjectPtr again = Parsed(savedBytes);
+    IMimeMessage& reread = *again;
+    EXPECT_EQ(reread.GetAttachmentCount(0), 0u);
+    EXPECT_EQ(Text(reread.GetSubject(0)), u"hello");
+    EXPECT_EQ(Text(reread.GetContentsType(0, 0)), u"application");
+}
+
 // A multipart body whose first delimiter is broken holds the text before the
 // next one as its preamble, which no reader shows. Once the host took out
 // every part the mail showed, the saved body was that preamble and a close
