@@ -7,29 +7,27 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "HostFixture.h"
+#include "Host.h"
 #include "pellori/Pellori.h"
 
 namespace save_test {
 
-using DWORD = PELLORI_DWORD;
-using WCHAR = PELLORI_WCHAR;
-using HostString = std::basic_string<WCHAR>;
-
-// A text as the host passes it.
-HostString Wide(std::u16string_view text);
-// A returned text as UTF-8; "(null)" for none.
-std::string Utf8(const WCHAR* text);
-std::string ReadFixture(std::string_view name);
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+using host_test::DWORD;
+using host_test::HostString;
+using host_test::ObjectPtr;
+using host_test::ReadFile;
+using host_test::ReadFixture;
+using host_test::ReleaseObject;
+using host_test::Utf8;
+using host_test::WCHAR;
+using host_test::Wide;
+using host_test::WriteFile;
 
 // The text cut at the delimiter lines of `boundary` ("--boundary" at the
 // start of a line): what stands before the first one, each part (without the
@@ -43,31 +41,9 @@ std::vector<std::string> Without(std::vector<std::string> segments, std::vector<
 // each ended by CR LF.
 std::string Base64Lines(std::string_view bytes);
 
-struct ReleaseObject {
-    void operator()(IMimeMessage* obj) const { obj->Release(); }
-};
-using ObjectPtr = std::unique_ptr<IMimeMessage, ReleaseObject>;
-
-class SaveTest : public HostTest {
+class SaveTest : public host_test::MailTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Parses the fixture (or the text) through SetBuffer and ParseBuffer and
-    // expects the parse to succeed.
-    void Load(std::string_view fixture);
-    void LoadText(std::string_view mail);
-
-    std::filesystem::path PathOf(std::string_view name) const { return m_folder / name; }
-    static HostString HostPath(const std::filesystem::path& path) { return Wide(path.u16string()); }
-
-    // SaveAs into a new file of the folder: the result, and the bytes written.
-    DWORD SaveAs(std::string* pBytes);
-    // SaveAs that must succeed; the bytes written.
-    std::string Saved();
-    // A new object that parsed the bytes (none, with a failure, when it
-    // cannot parse them).
-    ObjectPtr Parse(std::string_view mail);
+    SaveTest() : MailTest("pellori-save-") {}
 
     // The names of a message's attachments, as the getters give them.
     static std::vector<std::string> AttachmentNames(IMimeMessage* obj, DWORD dwMailIndex);
@@ -75,9 +51,6 @@ protected:
     // extraction fails (its result in *pResult when given).
     std::optional<std::string> Extract(IMimeMessage* obj, int32_t nIndex, DWORD dwMailIndex,
                                        DWORD* pResult = nullptr);
-
-    std::filesystem::path m_folder;
-    int m_nFiles = 0;
 };
 
 }  // namespace save_test

@@ -6,49 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <string_view>
-
-#include "HostFixture.h"
+#include "Host.h"
 #include "pellori/Pellori.h"
 
 namespace edit_test {
 
-using DWORD = PELLORI_DWORD;
-using WCHAR = PELLORI_WCHAR;
-using HostString = std::basic_string<WCHAR>;
+using host_test::DWORD;
+using host_test::HostString;
+using host_test::ObjectPtr;
+using host_test::ReadFixture;
+using host_test::ReleaseObject;
+using host_test::Utf8;
+using host_test::WCHAR;
+using host_test::Wide;
 
-// A text as the host passes it.
-HostString Wide(std::u16string_view text);
-// A returned text as UTF-8; "(null)" for none.
-std::string Utf8(const WCHAR* text);
-std::string ReadFixture(std::string_view name);
-
-struct ReleaseObject {
-    void operator()(IMimeMessage* obj) const { obj->Release(); }
-};
-using ObjectPtr = std::unique_ptr<IMimeMessage, ReleaseObject>;
-
-class EditTest : public HostTest {
+class EditTest : public host_test::MailTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    EditTest() : MailTest("pellori-edit-") {}
 
-    // Parses the fixture through SetBuffer and ParseBuffer; the parse must
-    // succeed. The bytes are kept in m_strMail.
-    void Load(std::string_view fixture);
-    // SaveAs into a new file of the folder, which must succeed; the bytes.
-    std::string Saved();
-    // A new object that parsed the bytes.
-    ObjectPtr Parse(std::string_view mail);
     // Saved() parsed again.
     ObjectPtr SavedAndParsed() { return Parse(Saved()); }
-
-    std::string m_strMail;
-    std::filesystem::path m_folder;
-    int m_nFiles = 0;
 };
 
 }  // namespace edit_test
