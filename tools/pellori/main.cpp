@@ -18,7 +18,8 @@ namespace {
 
 using DWORD = PELLORI_DWORD;
 
-// A text the library returned, quoted; "(none)" when it returned none.
+// A text the library returned, quoted, with control characters escaped;
+// "(none)" when it returned none.
 std::string Show(const PELLORI_WCHAR* text) {
     if (text == nullptr)
         return "(none)";
@@ -30,9 +31,19 @@ std::string Show(const PELLORI_WCHAR* text) {
             shown += "\\r";
         } else if (c == '\n') {
             shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
         } else if (c == '"' || c == '\\') {
             shown += '\\';
             shown += c;
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            // Other control characters (an escape sequence left undecoded)
+            // would act on the terminal or hide in a diff.
+            static const char kHex[] = "0123456789abcdef";
+            shown += "\\x";
+            const unsigned char byte = static_cast<unsigned char>(c);
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
         } else {
             shown += c;
         }
@@ -110,6 +121,13 @@ std::string DumpMessage(IMimeMessage* obj, DWORD mail) {
     return out;
 }
 
+// The mail's file name without its folder: the dump of a mail reads the same
+// from any folder and in both builds (wine hands the tool "Z:\\..." paths).
+std::u16string FileName(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
 int Dump(PELLORI_CREATE_MIME_MESSAGE create, const std::u16string& path) {
     IMimeMessage* obj = create();
     if (obj == nullptr) {
@@ -126,7 +144,7 @@ int Dump(PELLORI_CREATE_MIME_MESSAGE create, const std::u16string& path) {
         return 1;
     }
     const DWORD count = obj->GetMailCount();
-    std::string out = Line("", "mail: " + tool::Utf8(path));
+    std::string out = Line("", "mail: " + tool::Utf8(FileName(path)));
     out += Line("", "messages: " + std::to_string(count));
     for (DWORD mail = 0; mail < count; ++mail) out += DumpMessage(obj, mail);
     tool::WriteOut(out);

@@ -6,6 +6,9 @@
 // After windows.h, which it builds on.
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <string>
 
@@ -72,6 +75,10 @@ bool ReadWholeFile(const std::u16string& path, std::string* bytes) {
 void WriteOut(const std::string& text) {
     // UTF-8 bytes, also when the output is a console.
     SetConsoleOutputCP(CP_UTF8);
+    // Binary mode: the text-mode stream would write CR LF for each "\n", and
+    // the dump must be the same bytes in both builds.
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
