@@ -10,14 +10,22 @@
 //  - a save without edits writes exactly the tree the parse made (the mail
 //    itself, unless uuencoded content was turned into attachments);
 //  - a second save writes the same bytes with the same result;
-//  - the saved mail parses again, with no more messages than before, and no
-//    more attachments than before less the ones removed;
+//  - the saved mail parses again, with no more messages than before (but
+//    for bodies the removals emptied) and no more attachments than the edits
+//    may add; it holds none of the removed files and no file the scan was
+//    not given;
 //  - a subject tag reaches the saved mail.
 // Runs under libFuzzer, and as a replay of the seeds in the ordinary test run
 // (tests/msgfuzz).
 //
 // The input is the mail followed by four control bytes (a little-endian
-// word); an input shorter than that is all mail, with control word 0.
+// word); an input shorter than that is all mail, with control word 0. Seed it
+// with the fixture mails (their last four bytes then choose the edits) and
+// fuzz/seeds/message_object. The libraries beneath want the fuzzer's
+// instrumentation too (CMAKE_CXX_FLAGS and CMAKE_C_FLAGS with
+// -fsanitize=fuzzer-no-link,address,undefined, building this target only):
+// the target's own flags reach this file alone, and the fuzzer would be
+// blind to the code it drives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
