@@ -248,10 +248,8 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFromBuffer(int32_t nIndex, co
             LogNoName();
             return 0;
         }
-        CMimeInfo* pMimeInfo = LookupMimeInfo(static_cast<DWORD>(dwMailIndex));
+        CMimeInfo* pMimeInfo = ReplacementRecord(nIndex, dwMailIndex);
         if (pMimeInfo == nullptr)
-            return 0;
-        if (nIndex < 0 || static_cast<size_t>(nIndex) >= pMimeInfo->m_arrayAttachmentBody.size())
             return 0;
         mime::BodyPart* pPart = FindNamedPart(pMimeInfo, nIndex, dwMailIndex, strName);
         if (pPart == nullptr)
@@ -278,10 +276,8 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFile(int32_t nIndex, const WC
             LogNoName();
             return 0;
         }
-        CMimeInfo* pMimeInfo = LookupMimeInfo(static_cast<DWORD>(dwMailIndex));
+        CMimeInfo* pMimeInfo = ReplacementRecord(nIndex, dwMailIndex);
         if (pMimeInfo == nullptr)
-            return 0;
-        if (nIndex < 0 || static_cast<size_t>(nIndex) >= pMimeInfo->m_arrayAttachmentBody.size())
             return 0;
         mime::BodyPart* pPart = FindNamedPart(pMimeInfo, nIndex, dwMailIndex, strName);
         if (pPart == nullptr)
@@ -293,6 +289,15 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFile(int32_t nIndex, const WC
         ReplacePartContent(*pPart, strContent, nullptr, m_arrayDetachedNode);
         return 1;
     });
+}
+
+CMimeInfo* CMimeMessage::ReplacementRecord(int32_t nIndex, int32_t dwMailIndex) const {
+    CMimeInfo* pMimeInfo = LookupMimeInfo(static_cast<DWORD>(dwMailIndex));
+    if (pMimeInfo == nullptr)
+        return nullptr;
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= pMimeInfo->m_arrayAttachmentBody.size())
+        return nullptr;
+    return pMimeInfo;
 }
 
 mime::BodyPart* CMimeMessage::FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex,

@@ -245,6 +245,9 @@ private:
     bool DeleteAttachmentFile(int32_t nIndex, int32_t dwMailIndex);
     // Appends the bytes of the file at strPath to strContent; 0 or the code.
     DWORD ReadFileContent(mime::String& strContent, const std::u16string& strPath);
+    // The record of the message whose attachment nIndex a replacement names;
+    // none when there is no such message or attachment.
+    CMimeInfo* ReplacementRecord(int32_t nIndex, int32_t dwMailIndex) const;
     // The first direct part of the holding message's body named strName, for
     // the replacements; none when no part has that name.
     mime::BodyPart* FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex, int32_t dwMailIndex,
@@ -254,6 +257,9 @@ private:
     bool ChangeSubject(mime::Message* pMessage, const mime::String& strSubject);
 
     // ------------------------------------------------------- Warning.cpp
+    // The record of the message a notice text goes into; none when the index,
+    // the text or its size is refused or the message has no text body.
+    CMimeInfo* NoticeRecord(const WCHAR* szMessage, int32_t nSize, DWORD dwMailIndex) const;
     bool AddPlainBodyPart(mime::Message* pMessage, CMimeBodyInfo* pBodyInfo,
                           const mime::String& strBodyContext);
     bool AddTextBodyPart(mime::Message* pMessage, CMimeBodyInfo* pBodyInfo,

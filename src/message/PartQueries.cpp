@@ -40,6 +40,41 @@ CMimeBodyInfo* PartNumbered(const CMimeInfo& mimeInfo, int32_t dwIndex) {
     return pFound;
 }
 
+// A media type field of the attachment at a position; none, with the
+// getter's name in the log, when there is no such attachment.
+const PELLORI_WCHAR* AttachmentField(const CMimeInfo* pMimeInfo, int32_t dwIndex,
+                                     const char* szOperation,
+                                     const std::u16string CMimeBodyInfo::*pField) {
+    if (pMimeInfo == nullptr)
+        return nullptr;
+    const CMimeBodyInfo* pMimeBodyInfo = AttachmentAt(*pMimeInfo, dwIndex);
+    if (pMimeBodyInfo == nullptr) {
+        PELLORI_LOG(kMessageSource, "%s()", szOperation);
+        return nullptr;
+    }
+    return ToHostText(pMimeBodyInfo->*pField);
+}
+
+// A media type field of the part numbered dwIndex; none, with the getter's
+// name in the log, for a number beyond the parts. An empty field reads
+// "UNKNOWN" from then on.
+const PELLORI_WCHAR* PartField(const CMimeInfo* pMimeInfo, int32_t dwIndex, const char* szOperation,
+                               std::u16string CMimeBodyInfo::*pField) {
+    if (pMimeInfo == nullptr)
+        return nullptr;
+    if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= pMimeInfo->m_mapBodyPart.size()) {
+        PELLORI_LOG(kMessageSource, "%s()", szOperation);
+        return nullptr;
+    }
+    CMimeBodyInfo* pMimeBodyInfo = PartNumbered(*pMimeInfo, dwIndex);
+    if (pMimeBodyInfo == nullptr)
+        return nullptr;
+    std::u16string& strField = pMimeBodyInfo->*pField;
+    if (strField.empty())
+        strField = u"UNKNOWN";
+    return ToHostText(strField);
+}
+
 }  // namespace
 
 const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentName(int32_t dwIndex, DWORD dwMailIndex) {
@@ -71,33 +106,20 @@ const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentName(int32_t dwIndex, DWOR
 
 const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentContentType(int32_t dwIndex,
                                                                   DWORD dwMailIndex) {
-    return Guarded("GetAttachmentContentType", static_cast<const WCHAR*>(nullptr),
-                   [&]() -> const WCHAR* {
-                       const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-                       if (pMimeInfo == nullptr)
-                           return nullptr;
-                       const CMimeBodyInfo* pMimeBodyInfo = AttachmentAt(*pMimeInfo, dwIndex);
-                       if (pMimeBodyInfo == nullptr) {
-                           PELLORI_LOG(kMessageSource, "GetAttachmentContentType()");
-                           return nullptr;
-                       }
-                       return ToHostText(pMimeBodyInfo->m_strContentType);
-                   });
+    return Guarded(
+        "GetAttachmentContentType", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
+            return AttachmentField(FindMimeInfo(dwMailIndex), dwIndex, "GetAttachmentContentType",
+                                   &CMimeBodyInfo::m_strContentType);
+        });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentContentSubType(int32_t dwIndex,
                                                                      DWORD dwMailIndex) {
     return Guarded("GetAttachmentContentSubType", static_cast<const WCHAR*>(nullptr),
                    [&]() -> const WCHAR* {
-                       const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-                       if (pMimeInfo == nullptr)
-                           return nullptr;
-                       const CMimeBodyInfo* pMimeBodyInfo = AttachmentAt(*pMimeInfo, dwIndex);
-                       if (pMimeBodyInfo == nullptr) {
-                           PELLORI_LOG(kMessageSource, "GetAttachmentContentSubType()");
-                           return nullptr;
-                       }
-                       return ToHostText(pMimeBodyInfo->m_strContentSubType);
+                       return AttachmentField(FindMimeInfo(dwMailIndex), dwIndex,
+                                              "GetAttachmentContentSubType",
+                                              &CMimeBodyInfo::m_strContentSubType);
                    });
 }
 
@@ -107,37 +129,15 @@ const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentContentSubType(int32_t dwI
 
 const CMimeMessage::WCHAR* CMimeMessage::GetContentsType(int32_t dwIndex, DWORD dwMailIndex) {
     return Guarded("GetContentsType", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return nullptr;
-        if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= pMimeInfo->m_mapBodyPart.size()) {
-            PELLORI_LOG(kMessageSource, "GetContentsType()");
-            return nullptr;
-        }
-        CMimeBodyInfo* pMimeBodyInfo = PartNumbered(*pMimeInfo, dwIndex);
-        if (pMimeBodyInfo == nullptr)
-            return nullptr;
-        if (pMimeBodyInfo->m_strContentType.empty())
-            pMimeBodyInfo->m_strContentType = u"UNKNOWN";
-        return ToHostText(pMimeBodyInfo->m_strContentType);
+        return PartField(FindMimeInfo(dwMailIndex), dwIndex, "GetContentsType",
+                         &CMimeBodyInfo::m_strContentType);
     });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetContentsSubType(int32_t dwIndex, DWORD dwMailIndex) {
     return Guarded("GetContentsSubType", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return nullptr;
-        if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= pMimeInfo->m_mapBodyPart.size()) {
-            PELLORI_LOG(kMessageSource, "GetContentsSubType()");
-            return nullptr;
-        }
-        CMimeBodyInfo* pMimeBodyInfo = PartNumbered(*pMimeInfo, dwIndex);
-        if (pMimeBodyInfo == nullptr)
-            return nullptr;
-        if (pMimeBodyInfo->m_strContentSubType.empty())
-            pMimeBodyInfo->m_strContentSubType = u"UNKNOWN";
-        return ToHostText(pMimeBodyInfo->m_strContentSubType);
+        return PartField(FindMimeInfo(dwMailIndex), dwIndex, "GetContentsSubType",
+                         &CMimeBodyInfo::m_strContentSubType);
     });
 }
 

@@ -97,20 +97,28 @@ std::vector<CMimeBodyInfo*> NoticeBodies(const CMimeInfo& mimeInfo) {
 
 // ------------------------------------------------------------------ slots
 
+CMimeInfo* CMimeMessage::NoticeRecord(const WCHAR* szMessage, int32_t nSize,
+                                      DWORD dwMailIndex) const {
+    if (!IsMailIndexInRange(dwMailIndex))
+        return nullptr;
+    if (szMessage == nullptr || nSize < 1) {
+        PELLORI_LOG(kMessageSource, "NULL == szMessage");
+        return nullptr;
+    }
+    if (nSize > kMaxBufferSize - 1)
+        return nullptr;
+    CMimeInfo* pMimeInfo = LookupMimeInfo(dwMailIndex);
+    if (pMimeInfo == nullptr || pMimeInfo->m_arrayNormalBody.empty())
+        return nullptr;
+    return pMimeInfo;
+}
+
 CMimeMessage::DWORD CMimeMessage::AddBodyMessage(const WCHAR* szMessage, int32_t nSize,
                                                  int32_t dwMailIndex) {
     return Guarded("AddBodyMessage", DWORD{0}, [&]() -> DWORD {
         const DWORD dwIndex = static_cast<DWORD>(dwMailIndex);
-        if (!IsMailIndexInRange(dwIndex))
-            return 0;
-        if (szMessage == nullptr || nSize < 1) {
-            PELLORI_LOG(kMessageSource, "NULL == szMessage");
-            return 0;
-        }
-        if (nSize > kMaxBufferSize - 1)
-            return 0;
-        CMimeInfo* pMimeInfo = LookupMimeInfo(dwIndex);
-        if (pMimeInfo == nullptr || pMimeInfo->m_arrayNormalBody.empty())
+        CMimeInfo* pMimeInfo = NoticeRecord(szMessage, nSize, dwIndex);
+        if (pMimeInfo == nullptr)
             return 0;
         mime::String strAddMessage;
         if (!ConvertNoticeText(szMessage, nSize, &strAddMessage))
@@ -137,16 +145,8 @@ CMimeMessage::DWORD CMimeMessage::AddWarningBodyPart(const WCHAR* szMessage, int
                                                      int32_t dwMailIndex) {
     return Guarded("AddWarningBodyPart", DWORD{0}, [&]() -> DWORD {
         const DWORD dwIndex = static_cast<DWORD>(dwMailIndex);
-        if (!IsMailIndexInRange(dwIndex))
-            return 0;
-        if (szMessage == nullptr || nSize < 1) {
-            PELLORI_LOG(kMessageSource, "NULL == szMessage");
-            return 0;
-        }
-        if (nSize > kMaxBufferSize - 1)
-            return 0;
-        CMimeInfo* pMimeInfo = LookupMimeInfo(dwIndex);
-        if (pMimeInfo == nullptr || pMimeInfo->m_arrayNormalBody.empty())
+        CMimeInfo* pMimeInfo = NoticeRecord(szMessage, nSize, dwIndex);
+        if (pMimeInfo == nullptr)
             return 0;
 
         mime::Message* pMessage = m_arrayMimeInfo[dwIndex];
