@@ -184,13 +184,13 @@ void Mailbox::parse() {
 }
 
 void Mailbox::writeChildren(String& out) const {
-    String spec = m_localPart;
+    String address = m_localPart;
     if (!m_domain.empty()) {
-        spec += '@';
-        spec += m_domain;
+        address += '@';
+        address += m_domain;
     }
     if (m_displayName.empty()) {
-        out += spec;
+        out += address;
         return;
     }
     if (NeedsQuotes(m_displayName)) {
@@ -206,7 +206,7 @@ void Mailbox::writeChildren(String& out) const {
         out += m_displayName;
     }
     out += " <";
-    out += spec;
+    out += address;
     out += '>';
 }
 
