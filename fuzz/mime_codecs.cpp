@@ -1,7 +1,9 @@
 // Round trips random bytes through every codec of the MIME library and
 // feeds them raw to every decoder: decode(encode(x)) must give x back, a
 // decoder must give the same bytes whether its input comes whole or in
-// pieces, and encoded lines must keep their length limits.
+// pieces, and encoded lines must keep their length limits. The base64
+// decoder must also give the same bytes and flag on every path it has
+// (vector and plain).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "mime/Base64.h"
+#include "mime/Base64Vector.h"
 #include "mime/EncodedWord.h"
 #include "mime/QuotedPrintable.h"
 #include "mime/Uuencode.h"
@@ -89,6 +92,32 @@ void base64(std::string_view x, bool crLf, std::size_t chunk) {
     }
     dec.finish();
     check(pieces == whole, "base64 decode in pieces");
+    const bool wholeError = decoder.errorDetected();
+    check(dec.skipped == wholeError, "base64 error flag in pieces");
+
+    // Every narrower path gives the same, whole and in pieces.
+    for (auto path : {mime::base64::Path::Scalar, mime::base64::Path::Ssse3}) {
+        if (path >= mime::base64::bestPath()) {
+            continue;
+        }
+        mime::base64::usePathForTesting(path);
+        mime::Base64Decoder narrow;
+        const std::string narrowWhole = narrow.decode(x);
+        const bool narrowError = narrow.errorDetected();
+        dec.init();
+        std::string narrowPieces;
+        for (std::size_t at = 0; at < x.size(); at += chunk) {
+            const std::string_view part = x.substr(at, chunk);
+            std::string buf(mime::Base64DecodeState::maxStepOutput(part.size()), '\0');
+            buf.resize(dec.step(part, buf.data()));
+            narrowPieces += buf;
+        }
+        dec.finish();
+        mime::base64::usePathForTesting(mime::base64::bestPath());
+        check(narrowWhole == whole, "base64 paths differ");
+        check(narrowError == wholeError, "base64 paths differ in the error flag");
+        check(narrowPieces == pieces, "base64 paths differ in pieces");
+    }
 }
 
 void quotedPrintable(std::string_view x, bool crLf, std::size_t chunk) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mime/Base64Vector.h"
+
 namespace mime {
 namespace {
 
@@ -197,8 +199,27 @@ std::size_t Base64DecodeState::step(std::string_view in, char* out) {
     auto p = reinterpret_cast<const unsigned char*>(in.data());
     const auto end = p + in.size();
     char* o = out;
+    // The caller's buffer holds maxStepOutput bytes, all of them scratch.
+    const std::size_t room = maxStepOutput(in.size());
+    const base64::BlockDecoder vector = base64::vectorDecoder();
     for (;;) {
         if (count == 0) {
+            // Clean runs in vector blocks; the line end between two runs
+            // is white space that the byte loop would skip the same way, so
+            // it is skipped here and the next line goes on in blocks.
+            while (vector != nullptr) {
+                const std::size_t used = vector(p, static_cast<std::size_t>(end - p), o,
+                                                room - static_cast<std::size_t>(o - out));
+                p += used;
+                o += used / 4 * 3;
+                if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+                    p += 2;
+                } else if (p < end && p[0] == '\n') {
+                    p += 1;
+                } else {
+                    break;
+                }
+            }
             // Whole quanta of alphabet bytes, sixteen characters at a time,
             // one test for all of them. While four more input bytes remain
             // than a round reads, the worst-case buffer has room for a

@@ -5,12 +5,39 @@
 
 #include "CodecTestSupport.h"
 #include "mime/Base64.h"
+#include "mime/Base64Vector.h"
 
 using codectest::ExactBlock;
 using codectest::InPieces;
 using codectest::Show;
 
 namespace {
+
+using mime::base64::Path;
+
+// The decoding tests run once on every path: the plain code, and each
+// vector path up to the widest this processor has (a wider one than that
+// runs the widest again).
+class Base64Paths : public testing::TestWithParam<Path> {
+protected:
+    void SetUp() override { mime::base64::usePathForTesting(GetParam()); }
+    void TearDown() override { mime::base64::usePathForTesting(mime::base64::bestPath()); }
+};
+
+std::string PathName(const testing::TestParamInfo<Path>& info) {
+    switch (info.param) {
+        case Path::Scalar:
+            return "Scalar";
+        case Path::Ssse3:
+            return "Ssse3";
+        case Path::Avx2:
+            return "Avx2";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, Base64Paths,
+                         testing::Values(Path::Scalar, Path::Ssse3, Path::Avx2), PathName);
 
 struct DecodeCase {
     const char* what;
@@ -19,7 +46,7 @@ struct DecodeCase {
     bool error;
 };
 
-TEST(Base64Decoder, StrictAndBrokenForms) {
+TEST_P(Base64Paths, StrictAndBrokenForms) {
     const DecodeCase cases[] = {
         // The vectors of RFC 4648 section 10.
         {"empty", "", "", false},
@@ -50,12 +77,20 @@ TEST(Base64Decoder, StrictAndBrokenForms) {
         {"padding cuts a quantum", "Zg=Zm8", "ffo", false},
         {"dot line of SMTP", "Zm9v\r\n.\r\n", "foo", true},
     };
-    for (const auto& c : cases) {
-        mime::Base64Decoder decoder;
-        const std::string got = decoder.decode(c.in);
-        EXPECT_EQ(got, c.want) << c.what << ": decode(" << Show(c.in) << ") = " << Show(got)
-                               << ", want " << Show(c.want);
-        EXPECT_EQ(decoder.errorDetected(), c.error) << c.what << ": " << Show(c.in);
+    // Each case also after clean quanta, so that its bytes fall inside a
+    // vector block, at different places of it.
+    const std::string prefix = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2";
+    const std::string prefixBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv";
+    for (std::size_t lead : {0u, 20u, 36u, 64u}) {
+        for (const auto& c : cases) {
+            const std::string in = prefix.substr(0, lead) + c.in;
+            const std::string want = prefixBytes.substr(0, lead / 4 * 3) + c.want;
+            mime::Base64Decoder decoder;
+            const std::string got = decoder.decode(in);
+            EXPECT_EQ(got, want) << c.what << ": decode(" << Show(in) << ") = " << Show(got)
+                                 << ", want " << Show(want);
+            EXPECT_EQ(decoder.errorDetected(), c.error) << c.what << ": " << Show(in);
+        }
     }
 }
 
@@ -109,7 +144,7 @@ std::string decodeInPieces(std::string_view in, std::size_t chunk) {
     return out;
 }
 
-TEST(Base64Codec, EveryPieceSizeGivesTheOneShotResult) {
+TEST_P(Base64Paths, EveryPieceSizeGivesTheOneShotResult) {
     std::mt19937 rng(2045);
     for (std::size_t size : {0u, 1u, 2u, 3u, 4u, 56u, 57u, 58u, 115u, 250u}) {
         const std::string data = codectest::RandomBytes(rng, size);
@@ -134,7 +169,7 @@ TEST(Base64Codec, EveryPieceSizeGivesTheOneShotResult) {
 
 // Each block in a heap block of its exact size, the output in a block of
 // exactly the stated worst case: an over-read or over-write trips ASan.
-TEST(Base64Codec, BlockSizes1To254InExactBuffers) {
+TEST_P(Base64Paths, BlockSizes1To254InExactBuffers) {
     std::mt19937 rng(254);
     for (std::size_t n = 1; n <= 254; ++n) {
         const std::string data = codectest::RandomBytes(rng, n);
@@ -146,7 +181,7 @@ TEST(Base64Codec, BlockSizes1To254InExactBuffers) {
     }
 }
 
-TEST(Base64Codec, LargeRoundTripKeepsLineLimit) {
+TEST_P(Base64Paths, LargeRoundTripKeepsLineLimit) {
     std::mt19937 rng(76);
     const std::string data = codectest::RandomBytes(rng, 100000);
     mime::Base64Encoder encoder;
