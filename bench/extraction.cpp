@@ -1,11 +1,12 @@
 // Writing a large base64 attachment to a file with GetAttachmentFile, beside
-// its peer in the same run: the library's Base64 decoding of the same bytes
-// alone, with nothing written. Figures are bytes of decoded output per
+// its peers in the same run: the library's Base64 decoding of the same bytes
+// alone, with nothing written, and the write of the decoded bytes alone. Figures are bytes of decoded output per
 // second. The file goes to the folder PELLORI_BENCH_FOLDER names (a
 // memory-backed one, so that the disk does not set the pace), else to the
 // system's temporary folder.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -120,6 +121,37 @@ void BM_Base64DecodeInPieces(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(decoded));
 }
 BENCHMARK(BM_Base64DecodeInPieces)
+    ->ArgsProduct({{std::begin(kSizes), std::end(kSizes)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The other peer: the decoded bytes written to a file of the same folder in
+// the same pieces, the file replaced at every call, no decoding. Extraction
+// can come no closer than decoding plus this.
+void BM_WriteAlone(benchmark::State& state) {
+    const std::string bytes =
+        mime::Base64Decoder().decode(Base64Text(static_cast<size_t>(state.range(0)) * 1000000));
+    const std::u16string path = OutputFolder() + u"pellori-bench-write.bin";
+    constexpr size_t kPiece = 192 * 1024;
+    for (auto _ : state) {
+        platform::File file;
+        if (file.Open(path, platform::Access::Write, platform::kShareRead,
+                      platform::Disposition::CreateAlways) != 0) {
+            state.SkipWithError("cannot create the file");
+            break;
+        }
+        for (size_t at = 0; at < bytes.size(); at += kPiece) {
+            const size_t n = std::min(kPiece, bytes.size() - at);
+            if (file.WriteAll(bytes.data() + at, n) != 0) {
+                state.SkipWithError("write failed");
+                break;
+            }
+        }
+    }
+    platform::DeleteFile(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_WriteAlone)
     ->ArgsProduct({{std::begin(kSizes), std::end(kSizes)}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
