@@ -30,6 +30,10 @@
 #include "message/PartLocation.h"
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
+#include "mime/Entity.h"
+#include "mime/Field.h"
+#include "mime/Headers.h"
+#include "mime/MimeString.h"
 #include "mime/Message.h"
 
 namespace {
@@ -50,6 +54,29 @@ const mime::Node* AttachmentNode(const CMimeInfo& mimeInfo, int32_t nIndex) {
         return nullptr;
     }
     return pMimeBodyInfo->m_pBodyPart;
+}
+
+// A body that lost parts keeps only the Content-Type field it was read by.
+// With several, the next parse takes again the one that makes the most
+// parts, and with parts gone that may be another one, under whose boundary
+// text that no reader showed (and the scan never saw) becomes a part of the
+// cleaned mail. The fields that go are kept with the other detached nodes.
+void KeepChosenContentType(mime::Body& body,
+                           std::vector<std::unique_ptr<mime::Node>>& arrayDetached) {
+    auto* pEntity = mime::node_cast<mime::Entity>(body.parent());
+    if (pEntity == nullptr)
+        return;
+    mime::Headers& headers = pEntity->headers();
+    const mime::Field* pChosen = headers.chosenContentType();
+    if (pChosen == nullptr)
+        return;
+    for (int i = headers.numFields() - 1; i >= 0; --i) {
+        const mime::Field& field = headers.fieldAt(i);
+        if (&field == pChosen || mime::Strcasecmp(field.fieldName(), "Content-Type") != 0)
+            continue;
+        if (std::unique_ptr<mime::Field> pField = headers.removeFieldAt(i))
+            arrayDetached.push_back(std::move(pField));
+    }
 }
 
 // Takes the parts whose nodes are `targets` out of the mail, each whole,
@@ -90,6 +117,7 @@ CNodeSet TakeOutParts(mime::Message& mail, const CNodeSet& targets,
             pHolder->setPreamble(std::string_view());
             pHolder->setEpilogue(std::string_view());
         }
+        KeepChosenContentType(*pHolder, arrayDetached);
     }
 
     CNodeSet missing;

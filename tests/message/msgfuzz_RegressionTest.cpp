@@ -141,6 +141,26 @@ TEST(MsgfuzzRegression, BodyEmptiedByRemovalsShowsNothingOfItsPreamble) {
     EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 0u);
 }
 
+// Two Content-Type fields: the body is read by the one that makes the more
+// parts, and the other boundary's text is epilogue, which no reader shows.
+// Once the host took the attachment out, the saved mail, parsed again, was
+// read by the other field, and the epilogue's part became an attachment
+// that the scan had never been given.
+TEST(MsgfuzzRegression, RemovalLeavesTheBodyReadByItsOwnContentType) {
+    const std::string mail = testsupport::ReadFixture("msgfuzz-two-content-types.eml");
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), 1u);
+    ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
+
+    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
+    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
+    std::string savedBytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
+    ObjectPtr again = Parsed(savedBytes);
+    EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 0u) << savedBytes;
+}
+
 // A notice part holds text that the mail brought (AddBodyMessage copies the
 // body's text with its quoted-printable undone). Its lines that began with
 // "--" stayed so, and where the header named a second boundary, the saved
