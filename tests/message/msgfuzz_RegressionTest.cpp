@@ -161,6 +161,27 @@ TEST(MsgfuzzRegression, RemovalLeavesTheBodyReadByItsOwnContentType) {
     EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 0u) << savedBytes;
 }
 
+// The same with one Content-Type field that names two boundaries: the
+// rebuilt field names only the boundary the body was read by.
+TEST(MsgfuzzRegression, RemovalLeavesTheBodyReadByItsOwnBoundary) {
+    const std::string mail = testsupport::ReadFixture("msgfuzz-two-boundaries.eml");
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), 2u);
+    ASSERT_EQ(Text(table.GetAttachmentName(0, 0)), u"a.exe");
+    ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
+    ASSERT_EQ(table.DeleteAttachment(1, 0), 1u);
+
+    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
+    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
+    std::string savedBytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
+    ObjectPtr again = Parsed(savedBytes);
+    IMimeMessage& reread = *again;
+    EXPECT_EQ(reread.GetAttachmentCount(0), 0u) << savedBytes;
+    EXPECT_EQ(reread.GetBodyCount(0), 1u) << savedBytes;
+}
+
 // A notice part holds text that the mail brought (AddBodyMessage copies the
 // body's text with its quoted-printable undone). Its lines that began with
 // "--" stayed so, and where the header named a second boundary, the saved
