@@ -2,7 +2,7 @@
 //
 // Lenient on purpose, so that every address a reader shows is seen:
 // - a mailbox without '<' may still have a display name before its
-//   addr-spec ("John a@b.c"); one without '@' is a local part alone;
+//   bare-address ("John a@b.c"); one without '@' is a local part alone;
 // - an obsolete route ("<@a,@b:c@d>") is kept apart from the address;
 // - an unclosed '<' ends at the end of the mailbox (reported); unclosed
 //   quotes and comments are text (reported);
@@ -98,9 +98,9 @@ void Mailbox::setDomain(std::string_view domain) {
     setModified();
 }
 
-// mailbox = name-addr / addr-spec
-// angle-addr = [CFWS] "<" [obs-route] addr-spec ">" [CFWS]
-// addr-spec = local-part "@" domain
+// mailbox = name-addr / bare-address
+// angle-addr = [CFWS] "<" [obs-route] bare-address ">" [CFWS]
+// bare-address = local-part "@" domain
 void Mailbox::parse() {
     m_displayName.clear();
     m_localPart.clear();
@@ -165,7 +165,7 @@ void Mailbox::parse() {
     size_t localBegin = specBegin;
     size_t domainEnd = specEnd;
     if (open == n) {
-        // addr-spec without angle brackets: the words joined to the '@'
+        // bare-address without angle brackets: the words joined to the '@'
         // without a gap are the local part; earlier words are a name.
         localBegin = at;
         while (localBegin > specBegin && IsWord(tokens[localBegin - 1]) &&

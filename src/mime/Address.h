@@ -30,8 +30,8 @@ protected:
     Address();
 };
 
-// mailbox = name-addr / addr-spec; name-addr = [display-name] angle-addr;
-// angle-addr = [CFWS] "<" [obs-route] addr-spec ">" [CFWS]
+// mailbox = name-addr / bare-address; name-addr = [display-name] angle-addr;
+// angle-addr = [CFWS] "<" [obs-route] bare-address ">" [CFWS]
 class Mailbox : public Address {
 public:
     Mailbox();
