@@ -36,6 +36,22 @@ std::u16string Text(const PELLORI_WCHAR* text) {
     return out;
 }
 
+// Saves the mail into a new folder and parses the saved file with a second
+// object: what a host that cleaned the mail would pass on.
+struct SavedMail {
+    std::string bytes;
+    ObjectPtr again;
+};
+
+SavedMail SaveAndParseAgain(IMimeMessage& table) {
+    SavedMail saved;
+    const std::u16string path = testsupport::NewTempFolder() + u"saved.eml";
+    EXPECT_EQ(table.SaveAs(Host(path)), 0u);
+    EXPECT_TRUE(testsupport::ReadWholeFile(path, &saved.bytes));
+    saved.again = Parsed(saved.bytes);
+    return saved;
+}
+
 // A uuencoded file whose begin line follows the end line of the one before
 // it, with no line between them, is a file of its own. It was left in the
 // text part, so the scanner never saw it as a file, and the saved mail,
@@ -63,12 +79,8 @@ TEST(MsgfuzzRegression, AdjacentUuencodedFilesAreEachAnAttachment) {
     EXPECT_EQ(body.find(u"begin"), std::u16string::npos);
 
     // The saved mail reads the same when parsed again.
-    const std::u16string saved = folder + u"saved.eml";
-    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
-    std::string savedBytes;
-    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
-    ObjectPtr again = Parsed(savedBytes);
-    EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 2u);
+    SavedMail saved = SaveAndParseAgain(table);
+    EXPECT_EQ(static_cast<IMimeMessage&>(*saved.again).GetAttachmentCount(0), 2u);
 }
 
 // A header line without a colon reads as part of the header block while a
@@ -85,12 +97,8 @@ TEST(MsgfuzzRegression, WarningKeepsFieldsAfterLinesWithoutColon) {
     const std::u16string warning = u"A part was removed.";
     ASSERT_EQ(table.AddWarningBodyPart(Host(warning), static_cast<int32_t>(warning.size()), 0), 1u);
 
-    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
-    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
-    std::string savedBytes;
-    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
-    ObjectPtr again = Parsed(savedBytes);
-    IMimeMessage& reread = *again;
+    SavedMail saved = SaveAndParseAgain(table);
+    IMimeMessage& reread = *saved.again;
     EXPECT_EQ(Text(reread.GetSubject(0)), u"hello");
     ASSERT_EQ(reread.GetBodyCount(0), 2u);
     EXPECT_EQ(Text(reread.GetBodyMessage(0, 0)), u"Body text.\r\n");
@@ -107,12 +115,8 @@ TEST(MsgfuzzRegression, WarningLeavesTheFirstPartItsType) {
     const std::u16string warning = u"A part was removed.";
     ASSERT_EQ(table.AddWarningBodyPart(Host(warning), static_cast<int32_t>(warning.size()), 0), 1u);
 
-    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
-    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
-    std::string savedBytes;
-    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
-    ObjectPtr again = Parsed(savedBytes);
-    IMimeMessage& reread = *again;
+    SavedMail saved = SaveAndParseAgain(table);
+    IMimeMessage& reread = *saved.again;
     EXPECT_EQ(reread.GetAttachmentCount(0), 0u);
     EXPECT_EQ(Text(reread.GetSubject(0)), u"hello");
     EXPECT_EQ(Text(reread.GetContentsType(0, 0)), u"application");
@@ -132,13 +136,9 @@ TEST(MsgfuzzRegression, BodyEmptiedByRemovalsShowsNothingOfItsPreamble) {
     ASSERT_EQ(Text(table.GetAttachmentName(0, 0)), u"smime.p7s");
     ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
 
-    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
-    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
-    std::string savedBytes;
-    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
-    EXPECT_EQ(savedBytes.find("payload.exe"), std::string::npos);
-    ObjectPtr again = Parsed(savedBytes);
-    EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 0u);
+    SavedMail saved = SaveAndParseAgain(table);
+    EXPECT_EQ(saved.bytes.find("payload.exe"), std::string::npos);
+    EXPECT_EQ(static_cast<IMimeMessage&>(*saved.again).GetAttachmentCount(0), 0u);
 }
 
 // Two Content-Type fields: the body is read by the one that makes the more
@@ -153,12 +153,8 @@ TEST(MsgfuzzRegression, RemovalLeavesTheBodyReadByItsOwnContentType) {
     ASSERT_EQ(table.GetAttachmentCount(0), 1u);
     ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
 
-    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
-    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
-    std::string savedBytes;
-    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
-    ObjectPtr again = Parsed(savedBytes);
-    EXPECT_EQ(static_cast<IMimeMessage&>(*again).GetAttachmentCount(0), 0u) << savedBytes;
+    SavedMail saved = SaveAndParseAgain(table);
+    EXPECT_EQ(static_cast<IMimeMessage&>(*saved.again).GetAttachmentCount(0), 0u) << saved.bytes;
 }
 
 // The same with one Content-Type field that names two boundaries: the
@@ -172,14 +168,10 @@ TEST(MsgfuzzRegression, RemovalLeavesTheBodyReadByItsOwnBoundary) {
     ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
     ASSERT_EQ(table.DeleteAttachment(1, 0), 1u);
 
-    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
-    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
-    std::string savedBytes;
-    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
-    ObjectPtr again = Parsed(savedBytes);
-    IMimeMessage& reread = *again;
-    EXPECT_EQ(reread.GetAttachmentCount(0), 0u) << savedBytes;
-    EXPECT_EQ(reread.GetBodyCount(0), 1u) << savedBytes;
+    SavedMail saved = SaveAndParseAgain(table);
+    IMimeMessage& reread = *saved.again;
+    EXPECT_EQ(reread.GetAttachmentCount(0), 0u) << saved.bytes;
+    EXPECT_EQ(reread.GetBodyCount(0), 1u) << saved.bytes;
 }
 
 // A notice part holds text that the mail brought (AddBodyMessage copies the
@@ -197,12 +189,8 @@ TEST(MsgfuzzRegression, NoticeTextHoldsNoDelimiterLine) {
     const std::u16string notice = u"Scanned.";
     ASSERT_EQ(table.AddBodyMessage(Host(notice), static_cast<int32_t>(notice.size()), 0), 1u);
 
-    const std::u16string saved = testsupport::NewTempFolder() + u"saved.eml";
-    ASSERT_EQ(table.SaveAs(Host(saved)), 0u);
-    std::string savedBytes;
-    ASSERT_TRUE(testsupport::ReadWholeFile(saved, &savedBytes));
-    ObjectPtr again = Parsed(savedBytes);
-    IMimeMessage& reread = *again;
+    SavedMail saved = SaveAndParseAgain(table);
+    IMimeMessage& reread = *saved.again;
     EXPECT_EQ(reread.GetAttachmentCount(0), 0u);
     ASSERT_EQ(reread.GetBodyCount(0), 2u);
     // The notice reads as the text it was made of.
