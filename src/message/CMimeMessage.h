@@ -188,6 +188,9 @@ private:
     void TraverseBody(CMimeInfo* pMimeInfo, mime::Body* pBody);
     void TraverseBodyPart(CMimeInfo* pMimeInfo, CMimeBodyInfo* pMimeBodyInfo,
                           mime::BodyPart* pBodyPart);
+    // Files a leaf's record by its reading (PartReading.h), naming an
+    // attachment that no disposition named from its Content-Type.
+    void FileLeaf(CMimeInfo* pMimeInfo, CMimeBodyInfo* pMimeBodyInfo);
 
     // --------------------------------------------------------- Uuencode.cpp
     void ConvertUuencodedParts(mime::Entity* pEntity);
@@ -227,15 +230,14 @@ private:
     void TraverseDispositionType(CMimeInfo* pMimeInfo, DWORD dwKind, CMimeBodyInfo* pMimeBodyInfo,
                                  mime::DispositionType* pDispositionType);
     void TraverseDescription(CMimeBodyInfo* pMimeBodyInfo, mime::FieldBody* pFieldBody);
+    // Names the part's attachment from a raw name (a filename or name
+    // parameter), or from its description, or "Unknown"; and marks it one.
+    void NameAttachment(DWORD dwKind, CMimeBodyInfo* pMimeBodyInfo,
+                        const mime::String& strRawFileName, bool bDisposition);
 
     // ---------------------------------------------------------- Queries.cpp
     // The ISO-2022-JP test of a text body, shared with BodyText.cpp.
     bool IsIso2022JpBody(const CMimeBodyInfo* pMimeBodyInfo);
-
-    // --------------------------------------------------------- BodyText.cpp
-    // The outer message's own Content-Transfer-Encoding, upper-cased; empty
-    // when it has none or the lookup fails.
-    std::u16string OuterTransferEncoding();
 
     // --------------------------------------------------------- Save.cpp
     bool DeleteAttachmentAtOnce();
@@ -276,9 +278,9 @@ private:
     // replaced bodies), kept until Close: the records of the parsed mail still
     // point into them, and must never point at freed nodes.
     std::vector<std::unique_ptr<mime::Node>> m_arrayDetachedNode;
-    uint32_t m_bParsed = 0;                         // a parse finished its traversal
-    uint64_t m_nContentLength = 0;                  // length of m_strContent when parsing started
-    CMimeInfoMap m_mapMimeInfo;                     // message node -> its record; owns the records
+    uint32_t m_bParsed = 0;            // a parse finished its traversal
+    uint64_t m_nContentLength = 0;     // length of m_strContent when parsing started
+    CMimeInfoMap m_mapMimeInfo;        // message node -> its record; owns the records
     CMimeInfoArray m_arrayMimeInfo;    // message nodes in walk order; dwMailIndex indexes it
     std::u16string m_strDecodedWord;   // what DecodeWord last returned
     mime::String m_strContent;         // the raw mail

@@ -150,17 +150,22 @@ void CMimeMessage::TraverseDispositionType(CMimeInfo* pMimeInfo, DWORD dwKind,
     // The raw name is kept for the attachment-name getter, which decodes it
     // again in the character set the word names; the walk reads the word's
     // bytes in the ANSI code page.
-    const mime::String strRawFileName = pDispositionType->filename();
+    NameAttachment(dwKind, pMimeBodyInfo, pDispositionType->filename(), true);
+}
+
+void CMimeMessage::NameAttachment(DWORD dwKind, CMimeBodyInfo* pMimeBodyInfo,
+                                  const mime::String& strRawFileName, bool bDisposition) {
     mime::String strFileName = strRawFileName;
     DecodeEncodedWords(strFileName);
     pMimeBodyInfo->m_strRawFileName = strRawFileName;
 
     // Without a name the part is still an attachment: it is named after its
-    // description when one came before, else "Unknown".
+    // description when one is known, else "Unknown".
     if (strFileName.empty()) {
         if (pMimeBodyInfo->m_strDescription.empty()) {
-            PELLORI_LOG(kMessageSource,
-                        "[INFO] CMimeMessage::TraverseDispositionType filename() is empty()");
+            if (bDisposition)
+                PELLORI_LOG(kMessageSource,
+                            "[INFO] CMimeMessage::TraverseDispositionType filename() is empty()");
             if (dwKind == kFieldPartOther)
                 strFileName = "Unknown";
         } else {

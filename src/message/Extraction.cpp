@@ -2,10 +2,11 @@
 // host's scanner.
 //
 // The bytes go to the file as they are, with no terminator and no character
-// conversion. An attachment is decoded from its transfer encoding first, so
-// the scanner sees the file the recipient would save; a text body and a
-// header block are written as the mail carries them. A file is created only
-// once every check has passed, so a refused call leaves no file behind.
+// conversion. An attachment and a text body are decoded from their transfer
+// encoding first (PartReading.h), so the scanner sees the bytes the recipient
+// would save or read; a header block is written as the mail carries it. A
+// file is created only once every check has passed, so a refused call leaves
+// no file behind.
 #include <string>
 #include <string_view>
 
@@ -13,42 +14,47 @@
 #include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
 #include "message/InterfaceEdge.h"
+#include "message/PartReading.h"
 #include "message/QuerySupport.h"
 #include "mime/Body.h"
 #include "mime/Headers.h"
-#include "mime/QuotedPrintable.h"
 
 namespace {
 
-// The text of a part's body as the mail carries it; empty without a body.
-std::string_view BodyText(const CMimeBodyInfo& mimeBodyInfo) {
-    return mimeBodyInfo.m_pBody == nullptr ? std::string_view() : mimeBodyInfo.m_pBody->getString();
-}
-
 // The content of an attachment that is not base64, as the recipient would
 // save it: quoted-printable decoded, anything else (7bit, 8bit, binary, a
-// forwarded mail) as it stands. `strOwned` holds the bytes when they had to
-// be made; the result views either it or the mail itself.
-std::string_view AttachmentContent(const CMimeBodyInfo& mimeBodyInfo, mime::String& strOwned) {
-    const std::string_view strText = BodyText(mimeBodyInfo);
-    if (mimeBodyInfo.m_bQuotedPrintable == 0)
-        return strText;
-
-    mime::QuotedPrintableDecoder decoder;
-    decoder.setOutputCrLf(true);
-    strOwned = decoder.decode(strText);
-    // A text the decoder cannot read whole is written as it stands: the
-    // scanner still sees every byte, and nothing is guessed.
-    if (decoder.errorDetected())
-        strOwned.assign(strText);
+// forwarded mail) as it stands.
+mime::String AttachmentContent(const CMimeBodyInfo& mimeBodyInfo, const CPartReading& reading) {
+    bool bMalformed = false;
+    mime::String strContent = DecodedPartBytes(mimeBodyInfo, reading, &bMalformed);
+    if (reading.encoding != CPartEncoding::QuotedPrintable)
+        return strContent;
+    // An attachment the decoder cannot read whole is written as it stands,
+    // as the host has always had it.
+    if (bMalformed)
+        strContent.assign(EncodedPartText(mimeBodyInfo, reading));
     // Small quoted-printable attachments lose one dot of each pair: mail
     // relays that double a leading dot (and senders that hide a path with
     // doubled dots) would otherwise change what the scanner matches. One
     // script of the product is exempt, since its own dots matter.
     if (foundation::AsciiUpper(mimeBodyInfo.m_strFileName) != u"FREELI01.VBS" &&
-        strOwned.size() < kDotFilterLimit)
-        strOwned = FilterDots(strOwned);
-    return strOwned;
+        strContent.size() < kDotFilterLimit)
+        strContent = FilterDots(strContent);
+    return strContent;
+}
+
+// The part's bytes, decoded as its reading says, to a new file. Base64 is
+// decoded as it is written: attachments are the large parts of a mail, and
+// its decoding cannot fail.
+uint32_t WriteDecodedPart(const CMimeBodyInfo& mimeBodyInfo, const CPartReading& reading,
+                          std::u16string_view strPath, bool bCreateNew, bool bAttachment) {
+    if (reading.encoding == CPartEncoding::Base64)
+        return WriteBase64PartFile(strPath, bCreateNew, EncodedPartText(mimeBodyInfo, reading));
+    if (reading.encoding == CPartEncoding::Identity)
+        return WritePartFile(strPath, bCreateNew, EncodedPartText(mimeBodyInfo, reading));
+    const mime::String strContent = bAttachment ? AttachmentContent(mimeBodyInfo, reading)
+                                                : DecodedPartBytes(mimeBodyInfo, reading);
+    return WritePartFile(strPath, bCreateNew, strContent);
 }
 
 }  // namespace
@@ -81,15 +87,8 @@ CMimeMessage::DWORD CMimeMessage::GetAttachmentFile(int32_t dwIndex, const WCHAR
             if (pbMessage != nullptr)
                 *pbMessage = HoldsNestedMessage(*pMimeBodyInfo, m_pMailMessage.get()) ? 1 : 0;
 
-            // Base64 is decoded as it is written: attachments are the large
-            // parts of a mail, and its decoding cannot fail.
-            if (pMimeBodyInfo->m_bBase64 != 0) {
-                dwRet = WriteBase64PartFile(FromHostText(szPath), false, BodyText(*pMimeBodyInfo));
-            } else {
-                mime::String strOwned;
-                const std::string_view strContent = AttachmentContent(*pMimeBodyInfo, strOwned);
-                dwRet = WritePartFile(FromHostText(szPath), false, strContent);
-            }
+            dwRet = WriteDecodedPart(*pMimeBodyInfo, ReadPart(*pMimeBodyInfo), FromHostText(szPath),
+                                     false, true);
         }
         if (dwRet != PELLORI_ERROR_SUCCESS && dwRet != PELLORI_ERROR_ALREADY_REGISTERED)
             PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::GetAttachmentFile dwRet = [%d]",
@@ -120,12 +119,10 @@ CMimeMessage::DWORD CMimeMessage::GetBodyFile(int32_t dwIndex, const WCHAR* szPa
         if (pMimeBodyInfo == nullptr)
             return PELLORI_ERROR_BAD_ARGUMENTS;
 
-        // A base64 text body is decoded; any other is written as the mail
-        // carries it, a quoted-printable one still encoded.
-        const std::string_view strText = BodyText(*pMimeBodyInfo);
-        if (pMimeBodyInfo->m_bBase64 != 0)
-            return WriteBase64PartFile(FromHostText(szPath), true, strText);
-        return WritePartFile(FromHostText(szPath), true, strText);
+        // Decoded as the body's own entity says, the body of a single-part
+        // message (nested or not) by its message's own field.
+        return WriteDecodedPart(*pMimeBodyInfo, ReadPart(*pMimeBodyInfo), FromHostText(szPath),
+                                true, false);
     });
 }
 

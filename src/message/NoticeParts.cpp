@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "mime/Base64.h"
+#include "message/PartReading.h"
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
 #include "mime/Field.h"
@@ -215,25 +215,5 @@ bool IsTakenOut(const CMimeInfo& mimeInfo, const CMimeBodyInfo& mimeBodyInfo) {
 }
 
 mime::String DecodedBodyBytes(const CMimeBodyInfo& mimeBodyInfo) {
-    const mime::Body* pBody = mimeBodyInfo.m_pBody;
-    if (pBody == nullptr)
-        return mime::String();
-    const std::string_view strText = pBody->getString();
-    int nEncoding = mime::TransferEncodingType::NULL_ENCODING;
-    if (const auto* pEntity = mime::node_cast<mime::Entity>(pBody->parent())) {
-        if (const mime::Field* pField = pEntity->headers().chosenTransferEncoding()) {
-            if (const auto* pType =
-                    mime::node_cast<mime::TransferEncodingType>(&pField->fieldBody()))
-                nEncoding = pType->asEnum();
-        }
-    }
-    if (mimeBodyInfo.m_bBase64 != 0 || nEncoding == mime::TransferEncodingType::BASE64)
-        return mime::Base64Decoder().decode(strText);
-    if (mimeBodyInfo.m_bQuotedPrintable != 0 ||
-        nEncoding == mime::TransferEncodingType::QUOTED_PRINTABLE) {
-        mime::QuotedPrintableDecoder decoder;
-        decoder.setOutputCrLf(true);
-        return decoder.decode(strText);
-    }
-    return mime::String(strText);
+    return DecodedPartBytes(mimeBodyInfo, ReadPart(mimeBodyInfo));
 }

@@ -11,10 +11,11 @@
 //   walk order, containers before their own parts;
 // - a part's index path is the list of positions from its message's body
 //   down to the part;
-// - only leaf parts are filed: a leaf with a Content-Disposition field is an
-//   attachment; another leaf is a text body until the message meets a
-//   message/rfc822 part, and in neither list after that; a single-part
-//   message's body is always its one text body;
+// - only leaf parts are filed, each exactly once, by its reading
+//   (PartReading.h): a leaf with a Content-Disposition field, or with a media
+//   type other than text, message and multipart, is an attachment; every
+//   other leaf is a text body, before a forwarded mail in the body and after
+//   it alike; a single-part message's body is always its one text body;
 // - a part's m_pMessage is set only when its body holds a nested message,
 //   and every nested message the parser made is indexed.
 //
@@ -28,9 +29,12 @@
 #include "decode/AnsiText.h"
 #include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
+#include "message/HeaderFields.h"
 #include "message/InterfaceEdge.h"
+#include "message/PartReading.h"
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
+#include "mime/Field.h"
 #include "mime/Headers.h"
 #include "mime/MediaType.h"
 #include "mime/Message.h"
@@ -200,11 +204,7 @@ void CMimeMessage::TraverseBody(CMimeInfo* pMimeInfo, mime::Body* pBody) {
         }
         TraverseHeaders(pMimeInfo, &pEntity->headers(), pMimeBodyInfo);
         pMimeBodyInfo->m_pBody = pBody;
-        if (pMimeBodyInfo->m_bAttachment != 0) {
-            pMimeInfo->m_arrayAttachmentBody.push_back(pMimeBodyInfo);
-        } else if (pMimeInfo->m_bNestedMessage == 0) {
-            pMimeInfo->m_arrayNormalBody.push_back(pMimeBodyInfo);
-        }
+        FileLeaf(pMimeInfo, pMimeBodyInfo);
     } else {
         // The message's own body is a single part; its header block was
         // walked with the message, so the record's content fields stay empty.
@@ -219,7 +219,7 @@ void CMimeMessage::TraverseBody(CMimeInfo* pMimeInfo, mime::Body* pBody) {
         pNewBodyInfo->m_pBody = pBody;
         CMimeBodyInfo* pMimeBodyInfo = pNewBodyInfo.get();
         mapBodyPart[pEntity] = std::move(pNewBodyInfo);
-        pMimeInfo->m_arrayNormalBody.push_back(pMimeBodyInfo);
+        FileLeaf(pMimeInfo, pMimeBodyInfo);
     }
 
     // A forwarded mail: indexed as a message of its own, after the part that
@@ -240,6 +240,32 @@ void CMimeMessage::TraverseBody(CMimeInfo* pMimeInfo, mime::Body* pBody) {
     }
     pMimeInfo->m_bNestedMessage = 1;
     TraverseMessage(pNested);
+}
+
+void CMimeMessage::FileLeaf(CMimeInfo* pMimeInfo, CMimeBodyInfo* pMimeBodyInfo) {
+    const CPartReading reading = ReadPart(*pMimeBodyInfo);
+    if (reading.filing == CPartFiling::Attachment && pMimeBodyInfo->m_strRawFileName.empty()) {
+        // A file without a disposition, or with one that gave no file name,
+        // is named as readers name it: by its Content-Type's name parameter.
+        // A disposition's own fallback (its description, "Unknown") stands
+        // when the Content-Type has no name either.
+        const mime::Field* pField = pMimeBodyInfo->m_pBodyPart->headers().chosenContentType();
+        const auto* pType =
+            pField == nullptr ? nullptr : mime::node_cast<mime::MediaType>(&pField->fieldBody());
+        const mime::String strName = pType == nullptr ? mime::String() : pType->name();
+        if (!strName.empty() || reading.bAttachmentByType)
+            NameAttachment(kFieldPartOther, pMimeBodyInfo, strName, false);
+    }
+    switch (reading.filing) {
+        case CPartFiling::Attachment:
+            pMimeInfo->m_arrayAttachmentBody.push_back(pMimeBodyInfo);
+            break;
+        case CPartFiling::NormalBody:
+            pMimeInfo->m_arrayNormalBody.push_back(pMimeBodyInfo);
+            break;
+        case CPartFiling::Nowhere:
+            break;
+    }
 }
 
 void CMimeMessage::TraverseBodyPart(CMimeInfo* pMimeInfo, CMimeBodyInfo* pMimeBodyInfo,

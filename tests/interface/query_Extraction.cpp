@@ -164,12 +164,12 @@ TEST_F(QueryExtraction, ABodyIsWrittenToANewFileOnly) {
     Load("query-attachments.eml");
     const std::filesystem::path path = PathOf("body");
     ASSERT_EQ(m_obj->GetBodyFile(0, HostPath(path).c_str(), 0), 0u);
-    // Quoted-printable text bodies are written as the mail carries them.
-    EXPECT_EQ(ReadFile(path), "Hello =3D world");
+    // A quoted-printable text body is written decoded.
+    EXPECT_EQ(ReadFile(path), "Hello = world");
 
     // An existing file is refused with the system's code and kept.
     ASSERT_EQ(m_obj->GetBodyFile(1, HostPath(path).c_str(), 0), PELLORI_ERROR_FILE_EXISTS);
-    EXPECT_EQ(ReadFile(path), "Hello =3D world");
+    EXPECT_EQ(ReadFile(path), "Hello = world");
 
     const std::filesystem::path other = PathOf("other");
     EXPECT_EQ(m_obj->GetBodyFile(2, HostPath(other).c_str(), 0), 160u) << "position at the count";

@@ -117,7 +117,10 @@ TEST(MsgfuzzRegression, WarningLeavesTheFirstPartItsType) {
 
     SavedMail saved = SaveAndParseAgain(table);
     IMimeMessage& reread = *saved.again;
-    EXPECT_EQ(reread.GetAttachmentCount(0), 0u);
+    // The part itself, a file by its type now that it is a part; its lines
+    // stay its content, no file of their own.
+    ASSERT_EQ(reread.GetAttachmentCount(0), 1u);
+    EXPECT_EQ(Text(reread.GetAttachmentName(0, 0)), u"Unknown");
     EXPECT_EQ(Text(reread.GetSubject(0)), u"hello");
     EXPECT_EQ(Text(reread.GetContentsType(0, 0)), u"application");
 }

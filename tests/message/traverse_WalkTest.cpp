@@ -112,13 +112,13 @@ const WalkCase kWalkCases[] = {
      "  1 [0,0] text/plain N0 msg=-\n"
      "  2 [0,1] text/html N1 msg=-\n"
      "  3 [1] application/pdf A0 msg=-\n"},
-    // The rfc822 part is filed before its mail is walked; text parts after
-    // it are in no list, attachments still are.
+    // The rfc822 part is filed before its mail is walked; the parts after
+    // it are filed as they would be before it.
     {"traverse-nested.eml",
      "mail 0\n"
      "  0 [0] text/plain N0 msg=-\n"
      "  1 [1] message/rfc822 N1 msg=1\n"
-     "  2 [2] text/plain - msg=-\n"
+     "  2 [2] text/plain N2 msg=-\n"
      "  3 [3] application/octet-stream A0 msg=-\n"
      "mail 1\n"
      "  0 [0] text/plain N0 msg=-\n"
@@ -128,7 +128,7 @@ const WalkCase kWalkCases[] = {
     {"traverse-nested-first.eml",
      "mail 0\n"
      "  0 [0] message/rfc822 N0 msg=1\n"
-     "  1 [1] text/plain - msg=-\n"
+     "  1 [1] text/plain N1 msg=-\n"
      "mail 1\n"
      "  0 [0] / N0 msg=-\n"},
     // Pre-order numbering; a forwarded mail met after the first part has its
@@ -137,8 +137,8 @@ const WalkCase kWalkCases[] = {
      "mail 0\n"
      "  0 [0] message/rfc822 N0 msg=1\n"
      "  1 [1] multipart/alternative - msg=-\n"
-     "  2 [1,0] text/plain - msg=-\n"
-     "  3 [1,1] message/rfc822 - msg=3\n"
+     "  2 [1,0] text/plain N1 msg=-\n"
+     "  3 [1,1] message/rfc822 N2 msg=3\n"
      "mail 1\n"
      "  0 [0] text/plain N0 msg=-\n"
      "  1 [1] message/rfc822 N1 msg=2\n"
@@ -152,7 +152,7 @@ const WalkCase kWalkCases[] = {
      "mail 0\n"
      "  0 [0] application/octet-stream A0 msg=-\n"
      "  1 [1] message/rfc822 A1 msg=1\n"
-     "  2 [2] text/plain - msg=-\n"
+     "  2 [2] text/plain N0 msg=-\n"
      "mail 1\n"
      "  0 [0] / N0 msg=-\n"},
     // Every message the parser made is indexed: digest parts without a
@@ -161,8 +161,8 @@ const WalkCase kWalkCases[] = {
      "mail 0\n"
      "  0 [0] multipart/digest - msg=-\n"
      "  1 [0,0] text/plain N0 msg=1\n"
-     "  2 [0,1] text/plain - msg=2\n"
-     "  3 [1] message/global - msg=3\n"
+     "  2 [0,1] text/plain N1 msg=2\n"
+     "  3 [1] message/global N2 msg=3\n"
      "mail 1\n"
      "  0 [0] / N0 msg=-\n"
      "mail 2\n"
