@@ -10,6 +10,11 @@ command -v g++ >/dev/null || need+=(g++)
 command -v clang++ >/dev/null || need+=(clang)  # the MSVC-layout check of the host header
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# The benchmarks' peer and what finds it; never needed by the builds or tests.
+if [ "${PELLORI_BENCH_PEER:-0}" = 1 ]; then
+  command -v pkg-config >/dev/null || need+=(pkg-config)
+  [ -f /usr/include/gmime-3.0/gmime/gmime.h ] || need+=(libgmime-3.0-dev)
+fi
 if [ "${PELLORI_NATIVE_ONLY:-0}" != 1 ]; then
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
   command -v wine >/dev/null || need+=(wine)

@@ -1,0 +1,51 @@
+// The work each row of the table times, one function per engine. Each runs
+// in a process of its own (see HostJob.cpp), so that its peak RSS is its own.
+#ifndef PELLORI_BENCH_HOST_JOB_JOBS_H
+#define PELLORI_BENCH_HOST_JOB_JOBS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Corpus.h"
+
+namespace hostjob {
+
+// A file the job wrote, and its size: what the write limit writes again.
+struct Output {
+    std::string path;
+    uint64_t size = 0;
+};
+
+struct JobResult {
+    double seconds = 0;
+    uint64_t parts = 0;  // files written (parts, or saved mails)
+    uint64_t mails = 0;  // messages seen, nested ones included
+    bool ok = true;
+    std::string error;
+};
+
+// The host's job through the library's table: load the library, create the
+// object, and per mail Open, every subject and From name, every attachment
+// and text body written to `out`, Close. When `record` is given, every file
+// written is listed there with its size (outside the timing).
+JobResult RunPellori(const Case& c, const std::vector<std::string>& files, const std::string& out,
+                     const std::string& library, std::vector<Output>* record);
+
+// The limits: reading each mail file whole; writing the bytes the library
+// wrote, to the same names.
+JobResult RunRead(const std::vector<std::string>& files);
+JobResult RunWrite(const std::vector<Output>& outputs);
+
+// The peer: GMime parses each mail from memory and decodes every leaf, to
+// files in `out` when `write`, else to a null stream.
+bool HaveGmime();
+JobResult RunGmime(const Case& c, const std::vector<std::string>& files, const std::string& out,
+                   bool write);
+
+// Reads a whole file into `bytes`; false when it cannot.
+bool ReadWhole(const std::string& path, std::string& bytes);
+
+}  // namespace hostjob
+
+#endif

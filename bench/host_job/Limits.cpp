@@ -1,0 +1,78 @@
+// The limits a host job cannot beat: each mail file read whole, and the
+// decoded bytes written to files of the same names, each with one call.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "Jobs.h"
+
+namespace hostjob {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t at = 0;
+        while (ok && at < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
+            ok = n > 0;
+            at += ok ? static_cast<size_t>(n) : 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+JobResult RunRead(const std::vector<std::string>& files) {
+    JobResult result;
+    std::string bytes;
+    const auto start = Clock::now();
+    for (const std::string& file : files) {
+        if (!ReadWhole(file, bytes)) {
+            result.ok = false;
+            result.error = "cannot read " + file;
+            break;
+        }
+        ++result.mails;
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
+
+JobResult RunWrite(const std::vector<Output>& outputs) {
+    JobResult result;
+    uint64_t largest = 0;
+    for (const Output& output : outputs)
+        largest = std::max(largest, output.size);
+    // Touched before the clock starts, as decoded bytes would be.
+    const std::string bytes(static_cast<size_t>(largest), 'x');
+    const auto start = Clock::now();
+    for (const Output& output : outputs) {
+        const int fd = ::open(output.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), output.size) != static_cast<ssize_t>(output.size)) {
+            result.ok = false;
+            result.error = "cannot write " + output.path;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (!result.ok)
+            break;
+        ++result.parts;
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
+
+}  // namespace hostjob
