@@ -32,25 +32,31 @@ enum LockByte : off_t {
     kDenyDelete = 4,
 };
 
-bool TakeShared(int fd, LockByte byte) {
+// Shared locks on the bytes from `first` to `last`, with one call.
+bool TakeShared(int fd, int first, int last) {
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kLockBase + byte;
-    lock.l_len = 1;
+    lock.l_start = kLockBase + first;
+    lock.l_len = last - first + 1;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// True when an open other than `fd` holds a lock on the byte.
-bool HeldByOther(int fd, LockByte byte) {
+// True when an open other than `fd` holds a lock on any byte from `first` to
+// `last`.
+bool HeldByOther(int fd, int first, int last) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kLockBase + byte;
-    lock.l_len = 1;
+    lock.l_start = kLockBase + first;
+    lock.l_len = last - first + 1;
     if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
         return false;
     return lock.l_type != F_UNLCK;
+}
+
+bool HeldByOther(int fd, LockByte byte) {
+    return HeldByOther(fd, byte, byte);
 }
 
 // Takes this open's locks and tells whether it may coexist with the others.
@@ -60,16 +66,28 @@ bool ShareModesAllow(int fd, bool read, bool write, uint32_t share) {
     // A write-only descriptor cannot take read locks; the file is then opened
     // read-write where permissions allow it (see Open), and otherwise this open
     // does not take part in share checks rather than fail.
-    if (read)
-        TakeShared(fd, kReading);
-    if (write)
-        TakeShared(fd, kWriting);
-    if (!shareRead)
-        TakeShared(fd, kDenyRead);
-    if (!shareWrite)
-        TakeShared(fd, kDenyWrite);
-    if ((share & kShareDelete) == 0)
-        TakeShared(fd, kDenyDelete);
+    bool take[kDenyDelete + 1] = {};
+    take[kReading] = read;
+    take[kWriting] = write;
+    take[kDenyRead] = !shareRead;
+    take[kDenyWrite] = !shareWrite;
+    take[kDenyDelete] = (share & kShareDelete) == 0;
+    // Neighbouring bytes are locked together: a file opens with one or two
+    // lock calls instead of one per byte.
+    for (int first = 0; first <= kDenyDelete;) {
+        if (!take[first]) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last < kDenyDelete && take[last + 1])
+            ++last;
+        TakeShared(fd, first, last);
+        first = last + 1;
+    }
+    // Most files have no other open: one look at all the bytes settles it.
+    if (!HeldByOther(fd, kReading, kDenyDelete))
+        return true;
     if (read && HeldByOther(fd, kDenyRead))
         return false;
     if (write && HeldByOther(fd, kDenyWrite))
@@ -97,6 +115,7 @@ struct File::Impl {
     int fd = -1;
     bool canRead = false;
     bool canWrite = false;
+    bool regular = false;  // a plain file: a write to it cannot raise SIGPIPE
 };
 
 File::File() = default;
@@ -182,9 +201,9 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
         ::close(fd);
         return Fail(kErrorAccessDenied);  // a folder opened as a file
     }
-    const int statusFlags = ::fcntl(fd, F_GETFL);
-    if (statusFlags != -1)
-        ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
+    // Of the status flags F_SETFL can change this open set only O_NONBLOCK,
+    // so clearing them all clears just that one.
+    ::fcntl(fd, F_SETFL, 0);
     if (!ShareModesAllow(fd, read, write, share)) {
         ::close(fd);
         return Fail(kErrorSharingViolation);
@@ -199,6 +218,7 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
     m_impl->fd = fd;
     m_impl->canRead = read;
     m_impl->canWrite = write;
+    m_impl->regular = S_ISREG(st.st_mode);
     const bool reportsExisting =
         (disposition == Disposition::OpenAlways || disposition == Disposition::CreateAlways) &&
         existed;
@@ -235,7 +255,14 @@ uint32_t File::Write(const void* buffer, uint32_t size, uint32_t* written) {
         return Fail(kErrorAccessDenied);
     if (size > 0 && !buffer)
         return Fail(kErrorInvalidParameter);
-    const long put = posix::WriteWithoutSignal(m_impl->fd, buffer, size);
+    long put;
+    if (m_impl->regular) {
+        do {
+            put = ::write(m_impl->fd, buffer, size);
+        } while (put < 0 && errno == EINTR);
+    } else {
+        put = posix::WriteWithoutSignal(m_impl->fd, buffer, size);
+    }
     if (put < 0)
         return Fail(posix::WindowsErrorFromErrno(errno));
     if (written)
