@@ -147,10 +147,25 @@ void MakeReverse(PageTables* tables, uint32_t codePage, const char* iconvName, b
                        : tables->single[bytes];
         return doubleByte ? tables->pairs[bytes] : 0;
     };
+    // Only a character that several byte sequences read as needs iconv's
+    // choice: one with a single reading gets that reading either way, and
+    // one with none gets no bytes. Asking iconv about all 65,535 units cost
+    // milliseconds per page at the first conversion of a process.
+    std::vector<uint8_t> readings(65536, 0);  // 0, 1, or 2 for "two or more"
+    const auto note = [&](uint16_t bytes) {
+        const char16_t ch = reads(bytes);
+        if (ch != 0 && readings[ch] < 2)
+            ++readings[ch];
+    };
+    for (int b = 1; b < 256; ++b)
+        note(static_cast<uint16_t>(b));
+    if (doubleByte)
+        for (int pair = 0x8100; pair < 65536; ++pair)
+            note(static_cast<uint16_t>(pair));
     iconv_t cd = iconv_open(iconvName, "UTF-16LE");
     if (cd != reinterpret_cast<iconv_t>(-1)) {
         for (int c = 1; c < 65536; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF)
+            if ((c >= 0xD800 && c <= 0xDFFF) || readings[c] < 2)
                 continue;
             const uint16_t bytes = WriteOne(cd, static_cast<char16_t>(c));
             if (bytes != 0 && reads(bytes) == c)
