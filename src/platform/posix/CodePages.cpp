@@ -7,8 +7,10 @@
 // - writing, a character the code page lacks becomes '?' and sets
 //   usedDefault, with no "best fit" in either build (see Platform.h).
 #include <iconv.h>
+#include <unistd.h>  // environ
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -154,9 +156,11 @@ uint32_t CodePageOfLocale(std::string_view name) {
 
 }  // namespace
 
-uint32_t AnsiCodePage() {
-    std::string value;
-    if (GetEnvironment("PELLORI_ACP", &value) && !value.empty()) {
+namespace {
+
+uint32_t AnsiCodePageOf(const char* acp, const char* const* locale) {
+    if (acp != nullptr && *acp != 0) {
+        const std::string_view value(acp);
         uint32_t number = 0;
         bool digits = value.size() <= 5;
         for (char c : value) {
@@ -170,11 +174,55 @@ uint32_t AnsiCodePage() {
             return number;
     }
     // As setlocale(LC_CTYPE, "") would choose: LC_ALL, then LC_CTYPE, then LANG.
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        if (GetEnvironment(variable, &value) && !value.empty())
-            return CodePageOfLocale(value);
-    }
+    for (int i = 0; i < 3; ++i)
+        if (locale[i] != nullptr && *locale[i] != 0)
+            return CodePageOfLocale(locale[i]);
     return 1252;
+}
+
+}  // namespace
+
+uint32_t AnsiCodePage() {
+    // Asked for at every conversion of a header text: the answer is kept
+    // with the values it came from and worked out again only when one of
+    // them changed (tests change PELLORI_ACP while running). The four
+    // variables are found in one pass over the environment, as getenv
+    // would find each (the first entry of a name counts).
+    static constexpr std::string_view kNames[4] = {"PELLORI_ACP", "LC_ALL", "LC_CTYPE", "LANG"};
+    struct Cache {
+        bool valid = false;
+        std::string values[4];
+        bool present[4] = {};
+        uint32_t codePage = 1252;
+    };
+    thread_local Cache cache;
+    const char* now[4] = {};
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const char* text = *entry;
+        if (text[0] != 'P' && text[0] != 'L')
+            continue;
+        for (int i = 0; i < 4; ++i) {
+            const size_t n = kNames[i].size();
+            if (now[i] == nullptr && std::strncmp(text, kNames[i].data(), n) == 0 &&
+                text[n] == '=') {
+                now[i] = text + n + 1;
+                break;
+            }
+        }
+    }
+    bool same = cache.valid;
+    for (int i = 0; i < 4 && same; ++i)
+        same = cache.present[i] == (now[i] != nullptr) &&
+               (now[i] == nullptr || cache.values[i] == now[i]);
+    if (same)
+        return cache.codePage;
+    cache.codePage = AnsiCodePageOf(now[0], now + 1);
+    for (int i = 0; i < 4; ++i) {
+        cache.present[i] = now[i] != nullptr;
+        cache.values[i] = now[i] != nullptr ? now[i] : "";
+    }
+    cache.valid = true;
+    return cache.codePage;
 }
 
 bool IsValidCodePage(uint32_t codePage) {
