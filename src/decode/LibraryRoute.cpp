@@ -38,18 +38,43 @@ mime::String LibraryCharsetName(std::string_view strCharset) {
     return strName;
 }
 
+// The route's converter, or one loaded for this conversion alone.
+const CCharsetConverter& Use(CLibraryRoute* pRoute, std::unique_ptr<CCharsetConverter>& pOwn) {
+    if (pRoute)
+        return pRoute->Converter();
+    pOwn = std::make_unique<CCharsetConverter>();
+    return *pOwn;
+}
+
 }  // namespace
 
-std::u16string ConvertISO2022JP(std::string_view strText) {
+CLibraryRoute::CLibraryRoute() = default;
+CLibraryRoute::~CLibraryRoute() = default;
+
+const CCharsetConverter& CLibraryRoute::Converter() {
+    if (!m_bLoaded) {
+        // A converter is usable when it can size the UTF-8 of one letter.
+        m_pConverter = std::make_unique<CCharsetConverter>();
+        m_bLoaded = m_pConverter->ToMultiByte("UTF-8", u"a", 1, nullptr, 0) > 0;
+    }
+    return *m_pConverter;
+}
+
+void CLibraryRoute::Release() {
+    m_pConverter.reset();
+    m_bLoaded = false;
+}
+
+std::u16string ConvertISO2022JP(std::string_view strText, CLibraryRoute* pRoute) {
     try {
-        const CCharsetConverter converter;
-        return ToWide(converter, "ISO-2022-JP", strText);
+        std::unique_ptr<CCharsetConverter> pOwn;
+        return ToWide(Use(pRoute, pOwn), "ISO-2022-JP", strText);
     } catch (const std::bad_alloc&) {
         return {};
     }
 }
 
-std::u16string ConvertEncodedWord(std::string_view strWord) {
+std::u16string ConvertEncodedWord(std::string_view strWord, CLibraryRoute* pRoute) {
     try {
         std::vector<CEncodedWordPiece> pieces = SplitEncodedWords(strWord);
         bool bHasWord = false;
@@ -70,7 +95,8 @@ std::u16string ConvertEncodedWord(std::string_view strWord) {
             }
         }
 
-        const CCharsetConverter converter;
+        std::unique_ptr<CCharsetConverter> pOwn;
+        const CCharsetConverter& converter = Use(pRoute, pOwn);
         std::u16string strResult;
         for (const CEncodedWordPiece& run : runs) {
             if (run.strText.empty())
@@ -91,11 +117,12 @@ std::u16string ConvertEncodedWord(std::string_view strWord) {
     }
 }
 
-mime::String MakeUtf8EncodedWord(std::u16string_view strText) {
+mime::String MakeUtf8EncodedWord(std::u16string_view strText, CLibraryRoute* pRoute) {
     try {
         if (strText.empty() || strText.size() > static_cast<size_t>(INT_MAX))
             return {};
-        const CCharsetConverter converter;
+        std::unique_ptr<CCharsetConverter> pOwn;
+        const CCharsetConverter& converter = Use(pRoute, pOwn);
         const auto nChars = static_cast<uint32_t>(strText.size());
         const int nNeeded = converter.ToMultiByte("UTF-8", strText.data(), nChars, nullptr, 0);
         if (nNeeded <= 0)

@@ -77,7 +77,7 @@ const CMimeMessage::WCHAR* CMimeMessage::GetBodyMessage(int32_t dwIndex, DWORD d
         // where an empty text would hide them.
         std::u16string strWide;
         if (bIso2022Jp)
-            strWide = ConvertISO2022JP(strBytes);
+            strWide = ConvertISO2022JP(strBytes, &m_libraryRoute);
         if (strWide.empty())
             strWide = AnsiTextUpToZero(strBytes);
         pMimeBodyInfo->m_strBodyText = std::move(strWide);

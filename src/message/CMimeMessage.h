@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/LibraryRoute.h"
 #include "mime/MimeString.h"
 #include "pellori/Pellori.h"
 #include "platform/Platform.h"
@@ -287,6 +288,7 @@ private:
     mime::String m_strRawSubject;      // raw text of the subject's encoded words
     uint32_t m_bIso2022JpSubject = 0;  // the subject was converted as ISO-2022-JP
     mime::String m_strWarningText;     // warning texts already added
+    CLibraryRoute m_libraryRoute;      // the conversion library, held from its first use to Close
 
     // COM for the constructing thread; uninitialised when the object goes.
     platform::ComApartment m_comApartment;

@@ -151,6 +151,7 @@ void CMimeMessage::Close() {
         m_nContentLength = 0;
         m_bIso2022JpSubject = 0;
         m_strRawSubject.clear();
+        m_libraryRoute.Release();
     } catch (...) {
         LogInterfaceException("Close");
     }

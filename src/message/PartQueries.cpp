@@ -94,7 +94,7 @@ const CMimeMessage::WCHAR* CMimeMessage::GetAttachmentName(int32_t dwIndex, DWOR
         // walk stored, or its fallback ("Unknown", the description).
         const mime::String strRawFileName = pMimeBodyInfo->GetRawFileName();
         if (!strRawFileName.empty()) {
-            std::u16string strConverted = ConvertEncodedWord(strRawFileName);
+            std::u16string strConverted = ConvertEncodedWord(strRawFileName, &m_libraryRoute);
             // An equal name is not assigned again, so that the pointer of an
             // earlier call stays valid.
             if (!strConverted.empty() && strConverted != pMimeBodyInfo->m_strFileName)

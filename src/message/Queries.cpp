@@ -264,7 +264,7 @@ const CMimeMessage::WCHAR* CMimeMessage::GetSubject(DWORD dwMailIndex) {
             // walk decoded: an empty subject would be tagged and saved in
             // place of the sender's. An equal text is not assigned again, so
             // the pointer of an earlier call stays valid.
-            std::u16string strSubject = ConvertISO2022JP(pMimeInfo->m_strRawSubject);
+            std::u16string strSubject = ConvertISO2022JP(pMimeInfo->m_strRawSubject, &m_libraryRoute);
             if (!strSubject.empty() && strSubject != pMimeInfo->m_strSubject)
                 pMimeInfo->m_strSubject = std::move(strSubject);
         }

@@ -93,4 +93,22 @@ TEST_F(LibraryRoute, WithoutTheLibraryEveryResultIsEmpty) {
     EXPECT_EQ(ConvertEncodedWord("=?utf-8?Q?a.txt?="), u"");
 }
 
+// A message object's route keeps the library it loaded: a later change of
+// the install folder does not reach it until the route lets the library go.
+TEST_F(LibraryRoute, ARouteHoldsItsLibraryUntilReleased) {
+    CLibraryRoute route;
+    EXPECT_EQ(ConvertEncodedWord("=?utf-8?Q?a.txt?=", &route), u"a.txt");
+    ASSERT_EQ(m_installPath.Set(testsupport::NewTempFolder()), 0u);
+    EXPECT_EQ(ConvertEncodedWord("=?utf-8?Q?b.txt?=", &route), u"b.txt");
+    EXPECT_EQ(ConvertISO2022JP(kIso2022Jp, &route), u"\u65E5\u672C");
+    EXPECT_EQ(ConvertEncodedWord(MakeUtf8EncodedWord(u"c.txt", &route), &route), u"c.txt");
+    // Without the route a conversion loads a library of its own, and finds none.
+    EXPECT_EQ(ConvertEncodedWord("=?utf-8?Q?b.txt?="), u"");
+    route.Release();
+    EXPECT_EQ(ConvertEncodedWord("=?utf-8?Q?b.txt?=", &route), u"");
+    // A route that found no library looks again at its next conversion.
+    ASSERT_EQ(m_installPath.Set(decodetest::TravicFolder()), 0u);
+    EXPECT_EQ(ConvertEncodedWord("=?utf-8?Q?d.txt?=", &route), u"d.txt");
+}
+
 }  // namespace
