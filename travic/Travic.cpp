@@ -1,8 +1,7 @@
 // The conversion library's entry points: a character-set name is looked up
-// to a code page, then the system's conversion for that page does the work
-// (ISO-2022-JP through the system's ISO-2022-JP reader and the library's
-// writer, three Latin pages through the library's own tables). Nothing here throws or writes beyond
-// a capacity; every failure is a result of 0.
+// in the shared name table to a code page, then the shared conversions do
+// the work (ISO-2022-JP written by the library's own writer). Nothing here
+// throws or writes beyond a capacity; every failure is a result of 0.
 #include "Travic.h"
 
 #include <climits>
@@ -10,44 +9,25 @@
 #include <string>
 #include <string_view>
 
-#include "CharsetNames.h"
 #include "Iso2022JpWriter.h"
-#include "SingleByteTables.h"
+#include "charset/CharsetNames.h"
+#include "charset/Conversion.h"
 #include "platform/Platform.h"
 
 namespace travic {
 
 namespace {
 
-// The code page for a name, or 0. GB18030 falls back to GBK, which it
-// extends, where the system lacks its own page (wine has none).
-uint32_t ResolveCodePage(const char* szCharset) {
-    if (!szCharset)
-        return 0;
-    uint32_t codePage = CodePageOfCharset(szCharset);
-    if (codePage == kCpGb18030 && !platform::IsValidCodePage(kCpGb18030))
-        codePage = 936;
-    return codePage;
-}
-
-bool ToWide(uint32_t codePage, std::string_view bytes, std::u16string* out) {
-    if (codePage == platform::kCpIso2022Jp) {
-        // The reader is a COM object on Windows; the caller's thread may not
-        // have COM yet. A nested initialisation is harmless.
-        platform::ComApartment com;
-        return platform::ConvertIso2022JpToUtf16(bytes, out) >= 0;
-    }
-    if (IsBuiltInSingleByte(codePage))
-        return BuiltInToWide(codePage, bytes, out);
-    return platform::MultiByteToWide(codePage, 0, bytes, out) == platform::kErrorSuccess;
-}
-
+// The conversions, with the library's own ISO-2022-JP writer: the system
+// has no ISO-2022-JP writer under wine.
 bool ToMultiByte(uint32_t codePage, std::u16string_view text, std::string* out) {
     if (codePage == platform::kCpIso2022Jp)
         return WriteIso2022Jp(text, out);
-    if (IsBuiltInSingleByte(codePage))
-        return BuiltInToMultiByte(codePage, text, out);
-    return platform::WideToMultiByte(codePage, text, out) == platform::kErrorSuccess;
+    return charset::ToMultiByte(codePage, text, out);
+}
+
+uint32_t ResolveCodePage(const char* szCharset) {
+    return szCharset ? charset::ResolveCodePage(szCharset) : 0;
 }
 
 // The source as a view: a length of -1 means zero-terminated, terminator
@@ -90,7 +70,7 @@ int Deliver(const std::basic_string<Char>& result, Char* pDest, int nDest) {
 extern "C" {
 
 const char* QelGetCurrentCharset() {
-    return travic::CharsetOfCodePage(platform::AnsiCodePage());
+    return charset::CharsetOfCodePage(platform::AnsiCodePage());
 }
 
 int QelMultiByteToWideChar(const char* szCharset, const char* pSource, int nSource, char16_t* pDest,
@@ -103,7 +83,7 @@ int QelMultiByteToWideChar(const char* szCharset, const char* pSource, int nSour
         if (codePage == 0)
             return 0;
         std::u16string result;
-        if (!travic::ToWide(codePage, source, &result))
+        if (!charset::ToWide(codePage, source, &result))
             return 0;
         return travic::Deliver(result, pDest, nDest);
     } catch (...) {  // out of memory: a failed conversion, never an exception in the host

@@ -6,6 +6,7 @@
 
 #include "decode/AnsiText.h"
 #include "decode/CharsetConverter.h"
+#include "decode/CharsetText.h"
 #include "decode/EncodedWords.h"
 #include "mime/EncodedWord.h"
 
@@ -111,6 +112,8 @@ std::u16string ConvertEncodedWord(std::string_view strWord, CLibraryRoute* pRout
             }
             strResult += strPart;
         }
+        // A zero in a name would end it for the host ("safe.txt\0.exe").
+        ReplaceZeros(strResult);
         return strResult;
     } catch (const std::bad_alloc&) {
         return {};

@@ -43,8 +43,8 @@ std::u16string ConvertISO2022JP(std::string_view strText, CLibraryRoute* pRoute 
 // the character set it names, upper-cased, with "KS_C_5601-1987" read as
 // "CP949". Adjacent words of one character set are converted together, so a
 // character split across two words survives; plain text between words is
-// read in the ANSI code page. Empty when the text holds no encoded word or
-// any part of it fails to convert.
+// read in the ANSI code page. A zero character becomes U+FFFD. Empty when
+// the text holds no encoded word or any part of it fails to convert.
 std::u16string ConvertEncodedWord(std::string_view strWord, CLibraryRoute* pRoute = nullptr);
 
 // Wide text as encoded words in "UTF-8" with the Q encoding (RFC 2047), split

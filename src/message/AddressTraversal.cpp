@@ -6,8 +6,6 @@
 // ignored.
 #include <new>
 
-#include "decode/AnsiText.h"
-#include "decode/EncodedWords.h"
 #include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
 #include "message/HeaderFields.h"
@@ -18,18 +16,15 @@
 namespace {
 
 // One component of a mailbox (display name, local part or domain) as wide
-// text: its encoded words decoded to their bytes, the bytes read in the ANSI
-// code page whatever character set a word names. False when the component is
-// empty or does not convert; *pstrText is then left as it was.
+// text: its encoded words in the character sets they name, raw 8-bit bytes
+// as UTF-8 when they are UTF-8. False when the component is empty or does
+// not convert; *pstrText is then left as it was.
 bool ConvertMailboxComponent(const mime::String& strComponent, std::u16string* pstrText) {
     if (strComponent.empty())
         return false;
-    try {
-        mime::String strCopy = strComponent;
-        DecodeEncodedWords(strCopy);
-        return ConvertHeaderText(strCopy, pstrText) == CConversion::Converted;
-    } catch (const std::bad_alloc&) {
-    }
+    const CConversion conversion = DecodeHeaderWords(strComponent, pstrText);
+    if (conversion != CConversion::NoMemory)
+        return conversion == CConversion::Converted;
     PELLORI_LOG(kMessageSource, "NULL == pszTmp");
     PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::TraverseMailbox Can not allocate Memory");
     return false;
@@ -97,8 +92,8 @@ void CMimeMessage::TraverseMailbox(CMimeInfo* pMimeInfo, DWORD dwKind, CMimeBody
     if (dwKind < kFieldSender || dwKind > kFieldReceiver)
         return;
 
-    // The display name as written, still encoded: the library's own decoding
-    // would not read the bytes the way every other header text is read.
+    // The display name as written, still encoded, so that its words are
+    // read in their character sets as every other header text is.
     std::u16string strName;
     std::u16string strLocalPart;
     std::u16string strDomain;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "decode/AnsiText.h"
+#include "decode/CharsetText.h"
 #include "decode/LibraryRoute.h"
 #include "foundation/Text.h"
 #include "log/DebugLog.h"
@@ -18,19 +19,55 @@
 #include "message/PartReading.h"
 #include "message/QuerySupport.h"
 #include "mime/Body.h"
+#include "mime/Field.h"
+#include "mime/FieldBody.h"
 #include "mime/Headers.h"
+#include "mime/MediaType.h"
 
 namespace {
 
-// Bytes read as zero-terminated text in the ANSI code page: a zero byte ends
-// the text, whatever follows it.
-std::u16string AnsiTextUpToZero(std::string_view strBytes) {
-    const size_t nZero = strBytes.find('\0');
-    if (nZero != std::string_view::npos)
-        strBytes = strBytes.substr(0, nZero);
+// The value of the charset parameter in the upper-cased parameter text the
+// walk recorded ("CHARSET=UTF-8", "CHARSET=\"KOI8-R\""); empty when none.
+mime::String CharsetInParameter(std::u16string_view strParameter) {
+    const size_t nName = strParameter.find(u"CHARSET");
+    if (nName == std::u16string_view::npos)
+        return {};
+    size_t i = strParameter.find(u'=', nName);
+    if (i == std::u16string_view::npos)
+        return {};
+    ++i;
+    while (i < strParameter.size() && (strParameter[i] == u' ' || strParameter[i] == u'"')) ++i;
+    mime::String strCharset;
+    for (; i < strParameter.size(); ++i) {
+        const char16_t c = strParameter[i];
+        if (c <= u' ' || c >= 0x7F || c == u'"' || c == u';')
+            break;
+        strCharset.push_back(static_cast<char>(c));
+    }
+    return strCharset;
+}
+
+// The character set a text body names: its own charset parameter, else its
+// message's Content-Type, which speaks for the one body of a single-part
+// message (whose record has no content fields of its own).
+mime::String BodyCharset(const CMimeInfo& mimeInfo, const CMimeBodyInfo& bodyInfo) {
+    if (!bodyInfo.m_strCharset.empty())
+        return CharsetInParameter(bodyInfo.m_strCharset);
+    if (mimeInfo.m_pRootHeaders == nullptr)
+        return {};
+    const mime::Field* pField = mimeInfo.m_pRootHeaders->chosenContentType();
+    const mime::MediaType* pType =
+        pField == nullptr ? nullptr : mime::node_cast<mime::MediaType>(&pField->fieldBody());
+    return pType == nullptr ? mime::String() : pType->charset();
+}
+
+// Bytes read in the ANSI code page, every zero byte read as U+FFFD: the
+// host reads the text up to its first zero, and what follows must reach it.
+std::u16string AnsiText(std::string_view strBytes) {
     std::u16string strText;
     if (!ConvertUnicode(strBytes, &strText))
         strText.clear();
+    ReplaceZeros(strText);
     return strText;
 }
 
@@ -69,17 +106,24 @@ const CMimeMessage::WCHAR* CMimeMessage::GetBodyMessage(int32_t dwIndex, DWORD d
             return nullptr;
         }
 
-        // Japanese mail is read as it says; every other character set is read
-        // in the ANSI code page, as the host has always seen it. Japanese text
-        // that the conversion library cannot read (it is missing, or the bytes
-        // are no ISO-2022-JP) is read in the ANSI code page too: its escape
-        // sequences show, but its links and addresses still reach the scanner,
-        // where an empty text would hide them.
+        // Japanese mail goes through the conversion library first, as it
+        // always has; without it, and for every other text, the body is read
+        // in the character set it names when the name is known, else in the
+        // ANSI code page. Text that reads as nothing that way (bytes that are
+        // no ISO-2022-JP) is read in the ANSI code page too: its escape
+        // sequences show, but its links and addresses still reach the
+        // scanner, where an empty text would hide them.
         std::u16string strWide;
-        if (bIso2022Jp)
+        if (bIso2022Jp) {
             strWide = ConvertISO2022JP(strBytes, &m_libraryRoute);
+            ReplaceZeros(strWide);
+        }
+        if (strWide.empty() &&
+            !ConvertCharsetText(BodyCharset(*pMimeInfo, *pMimeBodyInfo), strBytes, &strWide)) {
+            strWide.clear();
+        }
         if (strWide.empty())
-            strWide = AnsiTextUpToZero(strBytes);
+            strWide = AnsiText(strBytes);
         pMimeBodyInfo->m_strBodyText = std::move(strWide);
         return ToHostText(pMimeBodyInfo->m_strBodyText);
     });

@@ -54,23 +54,6 @@ bool IsChosenTransferEncoding(const mime::TransferEncodingType& encoding) {
     return pChosen == nullptr || pChosen == pField;
 }
 
-// The description as 8-bit text of the ANSI code page, for a file name.
-// Empty when it does not convert.
-mime::String DescriptionAsFileName(const std::u16string& strDescription) {
-    const int nLength = static_cast<int>(strDescription.size());
-    // Sized by the conversion itself: two bytes a character are not enough
-    // for every code page.
-    const int nSize = Util_ConvertWideCharToMultiByte(strDescription.c_str(), nLength, nullptr, 0);
-    std::vector<char> fileName(static_cast<size_t>(nSize > 0 ? nSize : 1), '\0');
-    if (0 == Util_ConvertWideCharToMultiByte(strDescription.c_str(), nLength, fileName.data(),
-                                             static_cast<int>(fileName.size()))) {
-        PELLORI_LOG(kMessageSource,
-                    "0 == Util_ConvertWideCharToMultiByte((LPCTSTR)szName, nLen, szFileName, "
-                    "sizeof(szFileName))");
-    }
-    return mime::String(fileName.data());
-}
-
 }  // namespace
 
 void CMimeMessage::TraverseMediaType(CMimeInfo* pMimeInfo, DWORD dwKind,
@@ -147,9 +130,9 @@ void CMimeMessage::TraverseDispositionType(CMimeInfo* pMimeInfo, DWORD dwKind,
     if (pDispositionType == nullptr)
         return;
 
-    // The raw name is kept for the attachment-name getter, which decodes it
-    // again in the character set the word names; the walk reads the word's
-    // bytes in the ANSI code page.
+    // The raw name is kept for the attachment-name getter, which asks the
+    // conversion library first when it is installed; the walk reads the
+    // name's words in the character sets they name.
     NameAttachment(dwKind, pMimeBodyInfo, pDispositionType->filename(), true);
 }
 
@@ -161,30 +144,25 @@ void CMimeMessage::NameAttachment(DWORD dwKind, CMimeBodyInfo* pMimeBodyInfo,
 
     // Without a name the part is still an attachment: it is named after its
     // description when one is known, else "Unknown".
-    if (strFileName.empty()) {
-        if (pMimeBodyInfo->m_strDescription.empty()) {
-            if (bDisposition)
-                PELLORI_LOG(kMessageSource,
-                            "[INFO] CMimeMessage::TraverseDispositionType filename() is empty()");
-            if (dwKind == kFieldPartOther)
-                strFileName = "Unknown";
-        } else {
-            try {
-                strFileName = DescriptionAsFileName(pMimeBodyInfo->m_strDescription);
-            } catch (const std::bad_alloc&) {
-                PELLORI_LOG(kMessageSource, "NULL == lpszTmp");
-                PELLORI_LOG(kMessageSource,
-                            "[Error]CMimeMessage::TraverseDispositionType can not allocate memory");
-                return;
-            }
-        }
+    const bool bFromDescription = strFileName.empty() && !pMimeBodyInfo->m_strDescription.empty();
+    if (strFileName.empty() && !bFromDescription) {
+        if (bDisposition)
+            PELLORI_LOG(kMessageSource,
+                        "[INFO] CMimeMessage::TraverseDispositionType filename() is empty()");
+        if (dwKind == kFieldPartOther)
+            strFileName = "Unknown";
     }
     if (dwKind != kFieldPartOther)
         return;
 
     // The part keeps its media type: the disposition says how to show the
     // part, not what it is.
-    if (ConvertHeaderText(strFileName, &pMimeBodyInfo->m_strFileName) == CConversion::NoMemory) {
+    if (bFromDescription) {
+        // The description's own wide text: no ANSI round trip that would
+        // turn its characters outside the code page into '?'.
+        pMimeBodyInfo->m_strFileName = pMimeBodyInfo->m_strDescription;
+    } else if (DecodeHeaderWords(strRawFileName.empty() ? strFileName : strRawFileName,
+                                 &pMimeBodyInfo->m_strFileName) == CConversion::NoMemory) {
         PELLORI_LOG(kMessageSource, "NULL != pszTmp");
         PELLORI_LOG(kMessageSource,
                     "[Error] CMimeMessage::TraverseDispositionType Can not allocate Memory");
@@ -199,11 +177,12 @@ void CMimeMessage::TraverseDescription(CMimeBodyInfo* pMimeBodyInfo, mime::Field
                     "[Error] CMimeMessage::TraverseDescription NULL == pMimeBodyInfo");
         return;
     }
-    // Kept as written: encoded words in it stay encoded.
+    // Its encoded words read in the character sets they name, as readers
+    // show it.
     const std::string_view strText = pFieldBody->getString();
     if (strText.empty())
         return;
-    if (ConvertHeaderText(strText, &pMimeBodyInfo->m_strDescription) == CConversion::NoMemory) {
+    if (DecodeHeaderWords(strText, &pMimeBodyInfo->m_strDescription) == CConversion::NoMemory) {
         PELLORI_LOG(kMessageSource, "NULL == pszTmp");
         PELLORI_LOG(kMessageSource,
                     "[Error] CMimeMessage::TraverseDescription Can not allocate Memory");

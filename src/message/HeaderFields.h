@@ -40,5 +40,13 @@ enum class CConversion { Converted, Failed, NoMemory };
 // caller logs it and the walk goes on with the next field.
 CConversion ConvertHeaderText(std::string_view strText, std::u16string* pstrText);
 
+// The same outcome for header text read as the mail wrote it: encoded words
+// in the character sets they name, raw 8-bit bytes as UTF-8 when they are
+// UTF-8 (decode/CharsetText.h).
+CConversion DecodeHeaderWords(std::string_view strText, std::u16string* pstrText);
+// Raw header bytes, encoded words left as they are: UTF-8 when they are
+// UTF-8, else the ANSI code page.
+CConversion ConvertRawValue(std::string_view strText, std::u16string* pstrText);
+
 // The two lines every traversal step logs when it is given no message record.
 void LogTraverseHeadersNoRecord();

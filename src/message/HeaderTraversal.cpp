@@ -7,8 +7,12 @@
 // with that part's record. Fields are handled in the order of the block, so a
 // later field of a kind replaces or adds to what an earlier one stored.
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "decode/AnsiText.h"
+#include "decode/CharsetText.h"
 #include "decode/MLangRoute.h"
 #include "foundation/Text.h"
 #include "log/DebugLog.h"
@@ -59,6 +63,30 @@ CConversion ConvertHeaderText(std::string_view strText, std::u16string* pstrText
     }
 }
 
+CConversion ConvertRawValue(std::string_view strText, std::u16string* pstrText) {
+    try {
+        std::u16string strWide;
+        if (!ConvertRawHeaderText(strText, &strWide))
+            return CConversion::Failed;
+        *pstrText = std::move(strWide);
+        return CConversion::Converted;
+    } catch (const std::bad_alloc&) {
+        return CConversion::NoMemory;
+    }
+}
+
+CConversion DecodeHeaderWords(std::string_view strText, std::u16string* pstrText) {
+    try {
+        std::u16string strWide;
+        if (!DecodeHeaderText(strText, &strWide))
+            return CConversion::Failed;
+        *pstrText = std::move(strWide);
+        return CConversion::Converted;
+    } catch (const std::bad_alloc&) {
+        return CConversion::NoMemory;
+    }
+}
+
 void LogTraverseHeadersNoRecord() {
     PELLORI_LOG(kMessageSource, "NULL == pMimeInfo");
     PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::TraverseHeaders NULL == pMimeInfo");
@@ -66,19 +94,79 @@ void LogTraverseHeadersNoRecord() {
 
 namespace {
 
-// The repair of a subject word that the library could not read as an
-// encoded word although it holds one ("=?charset?B?...?=" with a broken
-// charset, for example): everything after the first "?B?" is taken as base64,
-// the '?' and '=' of the word's delimiters and padding left out.
-mime::String RepairBase64Word(const mime::String& strDecoded, size_t nMarker) {
-    mime::String strBase64;
-    for (size_t i = nMarker + 3; i < strDecoded.size(); ++i) {
-        if (strDecoded[i] != '?' && strDecoded[i] != '=')
-            strBase64.push_back(strDecoded[i]);
-    }
-    mime::Base64Decoder decoder;
-    return decoder.decode(strBase64);
+bool IsBase64Letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '+' || c == '/';
 }
+
+// A broken base64 encoded word inside a plain run: "=?" charset "?B?" and at
+// least one base64 letter, which the library did not take for a word (a
+// charset with a blank in it, a missing "?=", a line break inside). Only such
+// text is repaired; "A?B?" in a sentence or a Q word that holds "?B?" is
+// text. Gives the charset, where the word starts and where its base64 starts.
+bool FindBrokenBase64Word(std::string_view strText, size_t* pnStart, std::string_view* pCharset,
+                          size_t* pnBase64) {
+    for (size_t start = strText.find("=?"); start != std::string_view::npos;
+         start = strText.find("=?", start + 1)) {
+        const size_t nQuestion = strText.find('?', start + 2);
+        if (nQuestion == std::string_view::npos || nQuestion == start + 2)
+            return false;
+        if (nQuestion + 3 > strText.size() || (strText[nQuestion + 1] != 'B' &&
+                                                strText[nQuestion + 1] != 'b') ||
+            strText[nQuestion + 2] != '?')
+            continue;
+        const size_t nBase64 = nQuestion + 3;
+        if (nBase64 >= strText.size() || !IsBase64Letter(strText[nBase64]))
+            continue;
+        *pnStart = start;
+        *pCharset = strText.substr(start + 2, nQuestion - start - 2);
+        *pnBase64 = nBase64;
+        return true;
+    }
+    return false;
+}
+
+// The repair of a broken base64 word: its base64 letters (blanks and line
+// breaks inside skipped) are decoded and read in the charset it names; the
+// text before the word and after its end stays text.
+bool RepairBase64Word(std::string_view strText, std::u16string* pstrText) {
+    size_t nStart = 0;
+    size_t nBase64 = 0;
+    std::string_view strCharset;
+    if (!FindBrokenBase64Word(strText, &nStart, &strCharset, &nBase64))
+        return false;
+    mime::String strBase64;
+    size_t i = nBase64;
+    for (; i < strText.size(); ++i) {
+        const char c = strText[i];
+        if (IsBase64Letter(c))
+            strBase64.push_back(c);
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            break;
+    }
+    while (i < strText.size() && strText[i] == '=') ++i;
+    if (strText.compare(i, 2, "?=") == 0)
+        i += 2;
+    std::u16string strBefore;
+    std::u16string strWord;
+    std::u16string strAfter;
+    if (!ConvertRawHeaderText(strText.substr(0, nStart), &strBefore) ||
+        !ConvertCharsetOrAnsi(strCharset, mime::Base64Decoder().decode(strBase64), &strWord) ||
+        !ConvertRawHeaderText(strText.substr(i), &strAfter))
+        return false;
+    *pstrText = strBefore + strWord + strAfter;
+    return true;
+}
+
+// The runs of a subject's words: adjacent encoded words of one charset
+// (other than ISO-2022-JP, which takes its own route word by word) joined,
+// so that a character split between two words survives.
+struct CSubjectRun {
+    mime::String strCharset;
+    mime::String strBytes;
+    bool bEncoded = false;
+    bool bIso2022Jp = false;
+};
 
 }  // namespace
 
@@ -185,7 +273,9 @@ void CMimeMessage::SetHeaderValue(CMimeInfo* pMimeInfo, const mime::String& strF
         PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::SetHeaderValue -> not allocate memory");
         return;
     }
-    if (ConvertHeaderText(strValue, &headerValue.m_strValue) == CConversion::NoMemory) {
+    // The value stays as written, encoded words and all; raw 8-bit bytes read
+    // as UTF-8 when they are UTF-8 (RFC 6532), else in the ANSI code page.
+    if (ConvertRawValue(strValue, &headerValue.m_strValue) == CConversion::NoMemory) {
         PELLORI_LOG(kMessageSource, "NULL == pszTmpValue");
         PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::SetHeaderValue -> not allocate memory");
         return;
@@ -215,35 +305,52 @@ void CMimeMessage::DecodeText(CMimeInfo* pMimeInfo, DWORD dwKind, CMimeBodyInfo*
     if (dwKind != kFieldSubject || pMimeBodyInfo != nullptr)
         return;
 
-    const int nWords = pText->numEncodedWords();
-    for (int i = 0; i < nWords; ++i) {
-        const mime::EncodedWord& word = pText->encodedWordAt(i);
-        try {
+    std::vector<CSubjectRun> runs;
+    try {
+        const int nWords = pText->numEncodedWords();
+        for (int i = 0; i < nWords; ++i) {
+            const mime::EncodedWord& word = pText->encodedWordAt(i);
             pMimeInfo->m_strRawSubject += word.getString();
             const mime::String& strDecoded = word.decodedText();
             if (strDecoded.empty())
                 continue;
-
+            CSubjectRun run;
+            run.bEncoded = word.isEncoded();
+            run.strCharset = word.charset();
+            run.strBytes = strDecoded;
             // Each word is read by its own raw text: a word that does not
-            // name ISO-2022-JP takes the default route even after one that
-            // did.
+            // name ISO-2022-JP takes its own route even after one that did.
+            run.bIso2022Jp = mime::findNoCase(word.getString(), "ISO-2022-JP") != mime::npos;
+            if (run.bEncoded && !run.bIso2022Jp && !runs.empty() && runs.back().bEncoded &&
+                !runs.back().bIso2022Jp &&
+                mime::Strcasecmp(runs.back().strCharset, run.strCharset) == 0) {
+                runs.back().strBytes += run.strBytes;
+            } else {
+                runs.push_back(std::move(run));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        PELLORI_LOG(kMessageSource, "NULL == pszTmp");
+        return;
+    }
+
+    for (const CSubjectRun& run : runs) {
+        try {
             std::u16string strWord;
-            if (mime::findNoCase(word.getString(), "ISO-2022-JP") != mime::npos) {
+            if (run.bIso2022Jp) {
                 // Kept per message: another message of the mail may still
                 // need its raw subject read as its body's character set.
                 m_bIso2022JpSubject = 1;
                 pMimeInfo->m_bIso2022JpSubject = 1;
-                if (!ConvertISO2022JPByMLang(strDecoded, &strWord))
+                if (!ConvertISO2022JPByMLang(run.strBytes, &strWord))
                     continue;
-            } else {
-                const size_t nMarker = strDecoded.find("?B?");
-                const mime::String strBytes =
-                    nMarker == mime::npos ? strDecoded : RepairBase64Word(strDecoded, nMarker);
-                const CConversion conversion = ConvertHeaderText(strBytes, &strWord);
-                if (conversion == CConversion::NoMemory)
-                    throw std::bad_alloc();
-                if (conversion == CConversion::Failed)
+                ReplaceZeros(strWord);
+            } else if (run.bEncoded) {
+                if (!ConvertCharsetOrAnsi(run.strCharset, run.strBytes, &strWord))
                     continue;
+            } else if (!RepairBase64Word(run.strBytes, &strWord) &&
+                       !ConvertRawHeaderText(run.strBytes, &strWord)) {
+                continue;
             }
             pMimeInfo->m_strSubject += strWord;
         } catch (const std::bad_alloc&) {

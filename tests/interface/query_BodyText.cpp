@@ -1,5 +1,6 @@
 // Text bodies as wide text, as a host reads them to scan for links: decoded
-// from their transfer encoding, read in the ANSI code page, and kept.
+// from their transfer encoding, read in the character set they name (else
+// the ANSI code page), and kept.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,7 +13,7 @@ namespace {
 
 class QueryBodyText : public QueryTest {};
 
-TEST_F(QueryBodyText, EachBodyDecodedAndReadInTheAnsiCodePage) {
+TEST_F(QueryBodyText, EachBodyDecodedAndReadInItsCharset) {
     struct Case {
         const char* fixture;
         DWORD mail;
@@ -21,10 +22,10 @@ TEST_F(QueryBodyText, EachBodyDecodedAndReadInTheAnsiCodePage) {
         std::optional<std::u16string> want;
     };
     const Case cases[] = {
-        {"query-bodies.eml", 0, 0, "base64 UTF-8, read as code page 1252",
-         u"Gr\u00c3\u00bc\u00c3\u0178e\r\n"},
+        {"query-bodies.eml", 0, 0, "base64 UTF-8, read as UTF-8", u"Gr\u00fc\u00dfe\r\n"},
         {"query-bodies.eml", 0, 1, "quoted-printable Latin-1", u"caf\u00e9 = ok"},
-        {"query-bodies.eml", 0, 2, "a zero byte ends the text", u"before"},
+        {"query-bodies.eml", 0, 2, "a zero byte is U+FFFD, the rest kept",
+         u"before\ufffdafter"},
         {"query-bodies.eml", 0, 3, "base64 that decodes to nothing", std::nullopt},
         {"query-attachments.eml", 0, 0, "the part's own encoding", u"Hello = world"},
         {"query-attachments.eml", 0, 1, "no content fields", u"No content fields at all."},

@@ -35,8 +35,8 @@ TEST(HeadersContent, PartRecordsOfTheContentFixture) {
         {1, u"", u"7BIT", 0, 0, 1, u"Unknown", "", u"", u"text"},
         // the description before the disposition names the part.
         {2, u"", u"", 0, 0, 1, u"report.txt", "", u"report.txt", u"application"},
-        // the description after the disposition comes too late; it stays encoded.
-        {3, u"", u"", 0, 0, 1, u"Unknown", "", u"=?us-ascii?Q?late?=", u"application"},
+        // the description after the disposition comes too late to name it.
+        {3, u"", u"", 0, 0, 1, u"Unknown", "", u"late", u"application"},
         // the encoded-word name is kept raw beside its decoding.
         {4, u"", u"", 0, 0, 1, nullptr, "=?iso-8859-1?Q?r=E9sum=E9.txt?=", u"", u"application"},
         // an RFC 2231 name comes raw as one encoded word of its charset.

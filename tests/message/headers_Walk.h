@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "message/CMimeMessage.h"
+#include "message/InterfaceEdge.h"
 #include "platform/Platform.h"
 #include "records/MimeInfo.h"
 
@@ -72,6 +73,12 @@ public:
         return nullptr;
     }
     uint32_t Iso2022JpSubject() const { return HeadersAccess::Iso2022JpSubject(*m_pMessage); }
+    // GetBodyMessage of the outer message's text body `nIndex`; empty when
+    // it gives none.
+    std::u16string BodyMessage(int32_t nIndex) const {
+        const PELLORI_WCHAR* szText = m_pMessage ? m_pMessage->GetBodyMessage(nIndex, 0) : nullptr;
+        return szText == nullptr ? std::u16string() : FromHostText(szText);
+    }
 
 private:
     MessagePtr m_pMessage;

@@ -134,13 +134,13 @@ TEST(QueryCharset, JapaneseBodiesAreReadAsTheirCharsetOrTheOuterMessageSays) {
     EXPECT_EQ(Returned(Table(*obj).GetSubject(1)), u"inner");
 }
 
-// Without the library the bytes are read in the ANSI code page: the escape
-// sequences show, but every ASCII link stays visible to the scanner.
-TEST(QueryCharset, WithoutTheConversionLibraryAJapaneseBodyIsReadInTheAnsiCodePage) {
+// Without the library the body is read in the character set it names, in
+// process.
+TEST(QueryCharset, WithoutTheConversionLibraryAJapaneseBodyIsReadByItsCharset) {
     ScopedInstallPath removed(ScopedInstallPath::Kind::Remove);
     auto obj = ParsedFixture("query-iso2022jp.eml");
     ASSERT_NE(obj, nullptr);
-    EXPECT_EQ(Returned(Table(*obj).GetFirstBodyMessage(0)), kJapaneseAsAnsi + u"\r\n");
+    EXPECT_EQ(Returned(Table(*obj).GetFirstBodyMessage(0)), kJapanese + u"\r\n");
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 // ISO-8859 page (ASCII and the C1 controls); the tables give 0xA0 to 0xFF.
 // The values are those of the ISO registrations (the Unicode mapping files
 // 8859-10.TXT, 8859-14.TXT and 8859-16.TXT).
-#include "SingleByteTables.h"
+#include "charset/SingleByteTables.h"
 
-#include "CharsetNames.h"
+#include "charset/CharsetNames.h"
 
-namespace travic {
+namespace charset {
 
 namespace {
 
@@ -99,4 +99,4 @@ bool BuiltInToMultiByte(uint32_t codePage, std::u16string_view text, std::string
     return true;
 }
 
-}  // namespace travic
+}  // namespace charset

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace travic {
+namespace charset {
 
 // True for the code pages converted by the tables here (kCpIso8859_10,
 // kCpIso8859_14, kCpIso8859_16).
@@ -18,4 +18,4 @@ bool BuiltInToWide(uint32_t codePage, std::string_view bytes, std::u16string* ou
 // a table.
 bool BuiltInToMultiByte(uint32_t codePage, std::u16string_view text, std::string* out);
 
-}  // namespace travic
+}  // namespace charset

@@ -2,12 +2,15 @@
 // ("ISO-8859-1", "iso8859-1", "ISO_8859-1:1987", "latin1"); every form that
 // common readers accept is accepted here, since a name the library does not
 // know leaves a header undecoded. The ISO-8859 and Windows families are
-// parsed by pattern; the rest are listed.
-#include "CharsetNames.h"
+// parsed by pattern; the rest are listed. Where a label names a page that a
+// superset replaces in every mail reader (ISO-8859-1 and US-ASCII by
+// windows-1252, GB2312 by GBK, EUC-KR by 949), the superset is given: mail
+// labelled with the subset is written with the superset's characters.
+#include "charset/CharsetNames.h"
 
 #include "foundation/Text.h"
 
-namespace travic {
+namespace charset {
 
 namespace {
 
@@ -21,20 +24,32 @@ constexpr CharsetName kNames[] = {
     {"UTF-8", 65001},
     {"UTF8", 65001},
     {"UNICODE-1-1-UTF-8", 65001},
-    {"US-ASCII", 20127},
-    {"ASCII", 20127},
-    {"ANSI_X3.4-1968", 20127},
-    {"ANSI_X3.4-1986", 20127},
-    {"ISO646-US", 20127},
-    {"US", 20127},
-    {"IBM367", 20127},
-    {"CP367", 20127},
-    {"CSASCII", 20127},
-    {"LATIN1", 28591},
-    {"L1", 28591},
-    {"IBM819", 28591},
-    {"CP819", 28591},
-    {"CSISOLATIN1", 28591},
+    {"UTF-7", kCpUtf7},
+    {"UTF7", kCpUtf7},
+    {"UNICODE-1-1-UTF-7", kCpUtf7},
+    {"CSUNICODE11UTF7", kCpUtf7},
+    {"UTF-16", kCpUtf16Le},
+    {"UTF-16LE", kCpUtf16Le},
+    {"UTF16", kCpUtf16Le},
+    {"UNICODE", kCpUtf16Le},
+    {"UCS-2", kCpUtf16Le},
+    {"CSUNICODE", kCpUtf16Le},
+    {"UTF-16BE", kCpUtf16Be},
+    {"UNICODEFFFE", kCpUtf16Be},
+    {"US-ASCII", 1252},
+    {"ASCII", 1252},
+    {"ANSI_X3.4-1968", 1252},
+    {"ANSI_X3.4-1986", 1252},
+    {"ISO646-US", 1252},
+    {"US", 1252},
+    {"IBM367", 1252},
+    {"CP367", 1252},
+    {"CSASCII", 1252},
+    {"LATIN1", 1252},
+    {"L1", 1252},
+    {"IBM819", 1252},
+    {"CP819", 1252},
+    {"CSISOLATIN1", 1252},
     {"LATIN2", 28592},
     {"L2", 28592},
     {"CSISOLATIN2", 28592},
@@ -46,8 +61,8 @@ constexpr CharsetName kNames[] = {
     {"ARABIC", 28596},
     {"GREEK", 28597},
     {"HEBREW", 28598},
-    {"LATIN5", 28599},
-    {"L5", 28599},
+    {"LATIN5", 1254},
+    {"L5", 1254},
     {"LATIN6", kCpIso8859_10},
     {"L6", kCpIso8859_10},
     {"LATIN7", 28603},
@@ -157,7 +172,11 @@ uint32_t Iso8859CodePage(std::string_view upper) {
         uint32_t n = 0;
         if (!ReadNumber(part, &n))
             return 0;
-        if (n >= 1 && n <= 9)
+        if (n == 1)
+            return 1252;
+        if (n == 9)
+            return 1254;
+        if (n >= 2 && n <= 8)
             return 28590 + n;
         if (n == 10)
             return kCpIso8859_10;
@@ -206,6 +225,8 @@ uint32_t CodePageOfCharset(std::string_view name) {
 
 const char* CharsetOfCodePage(uint32_t codePage) {
     switch (codePage) {
+        case 20127:
+            return "US-ASCII";
         case 28591:
             return "ISO-8859-1";
         case 28592:
@@ -261,4 +282,4 @@ const char* CharsetOfCodePage(uint32_t codePage) {
     return nullptr;
 }
 
-}  // namespace travic
+}  // namespace charset
