@@ -6,6 +6,7 @@
 // containers of multipart bodies included) in the order the walk met them.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "decode/LibraryRoute.h"
 #include "log/DebugLog.h"
@@ -23,10 +24,14 @@ CMimeBodyInfo* AttachmentAt(const CMimeInfo& mimeInfo, int32_t dwIndex) {
     return mimeInfo.m_arrayAttachmentBody[static_cast<size_t>(dwIndex)];
 }
 
-// The recorded part whose number is dwIndex, or none. Entries without a
-// record are passed over with their report.
-CMimeBodyInfo* PartNumbered(const CMimeInfo& mimeInfo, int32_t dwIndex) {
-    CMimeBodyInfo* pFound = nullptr;
+// Numbers every part record by its m_nPartIndex, once per state of the map.
+// Entries without a record are passed over with their report; of two records
+// with one number, the first in map order keeps it.
+void IndexPartsByNumber(CMimeInfo& mimeInfo) {
+    if (mimeInfo.m_bPartsIndexed && mimeInfo.m_nPartsIndexed == mimeInfo.m_mapBodyPart.size())
+        return;
+    std::vector<CMimeBodyInfo*>& arrayByIndex = mimeInfo.m_arrayPartByIndex;
+    arrayByIndex.assign(mimeInfo.m_mapBodyPart.size(), nullptr);
     for (const auto& entry : mimeInfo.m_mapBodyPart) {
         CMimeBodyInfo* pMimeBodyInfo = entry.second.get();
         if (pMimeBodyInfo == nullptr) {
@@ -34,10 +39,21 @@ CMimeBodyInfo* PartNumbered(const CMimeInfo& mimeInfo, int32_t dwIndex) {
             PELLORI_LOG(kMessageSource, "[Error] if (NULL != pMimeBodyInfo)");
             continue;
         }
-        if (pFound == nullptr && pMimeBodyInfo->m_nPartIndex == dwIndex)
-            pFound = pMimeBodyInfo;
+        const int32_t nIndex = pMimeBodyInfo->m_nPartIndex;
+        if (nIndex >= 0 && static_cast<size_t>(nIndex) < arrayByIndex.size() &&
+            arrayByIndex[static_cast<size_t>(nIndex)] == nullptr)
+            arrayByIndex[static_cast<size_t>(nIndex)] = pMimeBodyInfo;
     }
-    return pFound;
+    mimeInfo.m_nPartsIndexed = mimeInfo.m_mapBodyPart.size();
+    mimeInfo.m_bPartsIndexed = true;
+}
+
+// The recorded part whose number is dwIndex, or none; looked up by position.
+CMimeBodyInfo* PartNumbered(CMimeInfo& mimeInfo, int32_t dwIndex) {
+    IndexPartsByNumber(mimeInfo);
+    if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= mimeInfo.m_arrayPartByIndex.size())
+        return nullptr;
+    return mimeInfo.m_arrayPartByIndex[static_cast<size_t>(dwIndex)];
 }
 
 // A media type field of the attachment at a position; none, with the
@@ -58,7 +74,7 @@ const PELLORI_WCHAR* AttachmentField(const CMimeInfo* pMimeInfo, int32_t dwIndex
 // A media type field of the part numbered dwIndex; none, with the getter's
 // name in the log, for a number beyond the parts. An empty field reads
 // "UNKNOWN" from then on.
-const PELLORI_WCHAR* PartField(const CMimeInfo* pMimeInfo, int32_t dwIndex, const char* szOperation,
+const PELLORI_WCHAR* PartField(CMimeInfo* pMimeInfo, int32_t dwIndex, const char* szOperation,
                                std::u16string CMimeBodyInfo::*pField) {
     if (pMimeInfo == nullptr)
         return nullptr;

@@ -30,6 +30,7 @@ Message::~Message() = default;
 void Message::parse() {
     if (parent() == nullptr) {
         m_budget = kBudgetFloor + kBudgetPerByte * getString().size();
+        m_budgetGiven = m_budget;
         m_budgetSet = true;
     }
     Entity::parse();

@@ -45,10 +45,15 @@ public:
     // stays in one node (reported as NodeBudget); no byte is dropped.
     static constexpr size_t kBudgetPerByte = 8;
     static constexpr size_t kBudgetFloor = size_t{8} << 20;
+    // The budget the last parse of this top message started with, and what
+    // is left of it (both 0 before a parse and for a nested message).
+    size_t budgetGiven() const { return m_budgetGiven; }
+    size_t budgetLeft() const { return m_budget; }
 
 private:
     RepairSink* m_sink = nullptr;
     size_t m_budget = 0;
+    size_t m_budgetGiven = 0;
     bool m_budgetSet = false;
     friend class Node;
 };

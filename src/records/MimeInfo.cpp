@@ -17,4 +17,6 @@ void CMimeInfo::DeleteBodyParts() {
     m_mapBodyPart.clear();
     m_arrayAttachmentBody.clear();
     m_arrayNormalBody.clear();
+    m_arrayPartByIndex.clear();
+    m_bPartsIndexed = false;
 }

@@ -114,6 +114,14 @@ public:
     // point into them: kept until the records go, so that no record ever
     // points at a freed node.
     std::vector<std::shared_ptr<mime::Entity>> m_arrayDetachedPart;
+    // The part records by their number (m_nPartIndex; none where no record
+    // has the number), for the queries by part number: made from
+    // m_mapBodyPart when first needed and made again whenever the map's size
+    // changed, so that a host's loop over every part costs time linear in
+    // the parts. Not owned.
+    std::vector<CMimeBodyInfo*> m_arrayPartByIndex;
+    size_t m_nPartsIndexed = 0;  // entries of m_mapBodyPart when it was made
+    bool m_bPartsIndexed = false;
 
     // Destroys every part record (map order) and empties the map; an entry
     // without a record is reported and the clean-up goes on. The arrays of

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "query_Host.h"
 
@@ -84,6 +85,36 @@ TEST_F(QueryPartGetters, PartTypesInWalkOrder) {
         EXPECT_EQ(m_obj->GetContentsType(i, 0), nullptr) << i;
         EXPECT_EQ(m_obj->GetContentsSubType(i, 0), nullptr) << i;
     }
+}
+
+// Parts are found by their number, whatever the order the index keeps them
+// in: every number of a mail of many parts (containers among them, numbered
+// before their own parts) answers with its own part's type, each time asked.
+TEST_F(QueryPartGetters, EveryPartOfAManyPartMailAnswersToItsOwnNumber) {
+    std::string mail = "Subject: many\r\nContent-Type: multipart/mixed; boundary=\"o\"\r\n\r\n";
+    std::vector<std::u16string> expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 50 == 0) {
+            // A container of two parts: three numbers in a row.
+            mail += "--o\r\nContent-Type: multipart/alternative; boundary=\"i" + n +
+                    "\"\r\n\r\n--i" + n + "\r\nContent-Type: text/t" + n + "a\r\n\r\na\r\n--i" + n +
+                    "\r\nContent-Type: text/t" + n + "b\r\n\r\nb\r\n--i" + n + "--\r\n";
+            for (const std::string& s : {std::string("alternative"), "t" + n + "a", "t" + n + "b"})
+                expected.push_back(std::u16string(s.begin(), s.end()));
+        } else {
+            mail += "--o\r\nContent-Type: application/x-" + n + "\r\n\r\nx\r\n";
+            const std::string s = "x-" + n;
+            expected.push_back(std::u16string(s.begin(), s.end()));
+        }
+    }
+    LoadText(mail + "--o--\r\n");
+    ASSERT_EQ(m_obj->GetContentsCount(0), expected.size());
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(Returned(m_obj->GetContentsSubType(static_cast<int32_t>(i), 0)), expected[i])
+                << "part " << i << ", pass " << pass;
+    EXPECT_EQ(m_obj->GetContentsType(static_cast<int32_t>(expected.size()), 0), nullptr);
 }
 
 TEST_F(QueryPartGetters, TheOnePartOfASinglePartMessageIsUnknownForGood) {
