@@ -126,6 +126,52 @@ uint32_t ReadMailFile(const std::u16string& strPath, char* pReadBuffer, mime::St
     return 0;
 }
 
+// True when the line starts a header field: a field name (printable bytes
+// other than ':', 8-bit bytes allowed) and a colon, white space allowed
+// between them, a blank after the colon or not ("Subject:x" is a field).
+bool IsFieldLine(std::string_view strLine) {
+    size_t i = 0;
+    while (i < strLine.size()) {
+        const unsigned char c = static_cast<unsigned char>(strLine[i]);
+        if (c == ':' || c <= ' ' || c == 0x7F)
+            break;
+        ++i;
+    }
+    if (i == 0)
+        return false;
+    while (i < strLine.size() && (strLine[i] == ' ' || strLine[i] == '\t')) ++i;
+    return i < strLine.size() && strLine[i] == ':';
+}
+
+// Finds where the re-parse starts: the first line that is a header field,
+// looked for only among the lines before the first empty line that follows
+// text (empty lines before any text are junk like the rest), so that a line
+// of the body such as "Note: see attached" never starts the mail. A line
+// ends at CR LF, LF or a bare CR.
+bool FindFirstFieldLine(std::string_view content, size_t* pnStart) {
+    bool bTextSeen = false;
+    size_t nLine = 0;
+    while (nLine < content.size()) {
+        size_t nEnd = nLine;
+        while (nEnd < content.size() && content[nEnd] != '\n' && content[nEnd] != '\r') ++nEnd;
+        const std::string_view strLine = content.substr(nLine, nEnd - nLine);
+        if (strLine.empty()) {
+            if (bTextSeen)
+                return false;
+        } else if (IsFieldLine(strLine)) {
+            *pnStart = nLine;
+            return true;
+        } else {
+            bTextSeen = true;
+        }
+        if (nEnd < content.size() && content[nEnd] == '\r' && nEnd + 1 < content.size() &&
+            content[nEnd + 1] == '\n')
+            ++nEnd;
+        nLine = nEnd + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 CMimeMessage::DWORD CMimeMessage::Open(const WCHAR* szPath) {
@@ -241,43 +287,8 @@ CMimeMessage::DWORD CMimeMessage::CheckRFCOk() {
     // and the length is the content's own from here on.
     m_nContentLength = std::min<uint64_t>(m_nContentLength, m_strContent.size());
     const std::string_view content(m_strContent.data(), static_cast<size_t>(m_nContentLength));
-    static constexpr std::string_view kReceived = "RECEIVED:";
-
-    // Find the first line that begins with the Received field name or holds
-    // ": ". A line feed at position 0 counts as a line feed seen.
-    bool bLineFeedSeen = false;
-    size_t nLastLineFeed = 0;
-    size_t nLineLength = 0;  // bytes of the current line so far
-    bool bReceived = true;   // the current line is a prefix of "RECEIVED:" so far
-    bool bFound = false;
     size_t nStart = 0;
-    for (size_t i = 0; i < content.size() && !bFound; ++i) {
-        const char c = content[i];
-        if (c == '\n') {
-            bLineFeedSeen = true;
-            nLastLineFeed = i;
-            nLineLength = 0;
-            bReceived = true;
-            continue;
-        }
-        // The line that holds the first ": " is kept whole: a first line
-        // (no line feed before it) is kept from position 0.
-        const size_t nLineStart = bLineFeedSeen ? nLastLineFeed + 1 : 0;
-        if (bLineFeedSeen) {
-            if (nLineLength < kReceived.size() && mime::toUpperAscii(c) != kReceived[nLineLength])
-                bReceived = false;
-            ++nLineLength;
-            if (bReceived && nLineLength == kReceived.size()) {
-                bFound = true;
-                nStart = nLineStart;
-                break;
-            }
-        }
-        if (c == ':' && i + 1 < content.size() && content[i + 1] == ' ') {
-            bFound = true;
-            nStart = nLineStart;
-        }
-    }
+    const bool bFound = FindFirstFieldLine(content, &nStart);
     // No line to start from: the parse stands as it was.
     if (!bFound)
         return ParseBits(*m_pMailMessage);

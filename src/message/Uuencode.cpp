@@ -13,9 +13,9 @@
 // reader shows as the mail's text.
 //
 // Lenient where mail needs it, careful where the mail could lose bytes:
-// - a "begin" line counts only right after a line feed, with a three-digit
-//   mode and a printable first character of the file name, so that ordinary
-//   prose that starts with "begin" stays text;
+// - a "begin" line counts only at the start of a line (the body's first line
+//   too), with a three-digit mode and a printable first character of the
+//   file name, so that ordinary prose that starts with "begin" stays text;
 // - any line that starts with "end" closes a block;
 // - a "begin" line with no "end" after it stops the search, and the text from
 //   that line on stays in the text part, so no byte of the body is dropped;
@@ -119,15 +119,17 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
     int32_t nLast = 0;
     int32_t nBlocks = 0;
 
-    int32_t nPosition = 0;
-    while (nPosition < nLength) {
-        const int32_t i = nPosition++;
-        if (strText[static_cast<size_t>(i)] != '\n' || nPosition >= nLength ||
-            strText[static_cast<size_t>(nPosition)] != 'b' ||
-            !IsUuencodeBegin(strText, nPosition, nLength))
+    // Every line start is looked at: the body's first byte, and each byte
+    // after a line feed.
+    for (int32_t nPosition = 0; nPosition < nLength;) {
+        const int32_t nLineStart = nPosition;
+        const size_t nLineFeed = strText.find('\n', static_cast<size_t>(nLineStart));
+        nPosition = nLineFeed == mime::String::npos ? nLength : static_cast<int32_t>(nLineFeed) + 1;
+        if (strText[static_cast<size_t>(nLineStart)] != 'b' ||
+            !IsUuencodeBegin(strText, nLineStart, nLength))
             continue;
 
-        const int32_t nStart = nPosition;
+        const int32_t nStart = nLineStart;
         const int32_t nEnd = FindUuencodeEnd(strText, nStart, nLength);
         // No "end" after this line: the search stops; the text from here on
         // goes to the text part below.
@@ -141,9 +143,9 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
         // not, the block stays text.
         if (uu.decode() != 0)
             continue;
-        // The search goes on from the line feed that ends the block, so that
-        // a begin line right after the end line is a block of its own.
-        nPosition = nEnd - 1;
+        // The search goes on at the line after the block, so that a begin
+        // line right after the end line is a block of its own.
+        nPosition = nEnd;
 
         if (pNewBody == nullptr) {
             pNewBody = std::make_unique<mime::Body>();

@@ -202,7 +202,6 @@ TEST(InlineUuencode, TextsWithoutABlockStayByteForByte) {
              data},
         {"two-digit mode", "Hi\r\nbegin 64 a.exe\r\n" + data},
         {"8-bit name", "Hi\r\nbegin 644 \xe9t\xe9.exe\r\n" + data},
-        {"block at the very start", "begin 644 a.exe\r\n" + data},
         {"begin without end", "Hi\r\nbegin 644 a.exe\r\nM86)C\r\n"},
         {"no block", "Just text that mentions begin 644 a.exe mid-line.\r\n"},
         {"empty body", ""},
@@ -217,6 +216,37 @@ TEST(InlineUuencode, TextsWithoutABlockStayByteForByte) {
         EXPECT_EQ(tree->body().numBodyParts(), 0) << c.name;
         ASSERT_NE(TraverseAccess::Record(*obj, 0), nullptr);
         EXPECT_TRUE(TraverseAccess::Record(*obj, 0)->m_arrayAttachmentBody.empty()) << c.name;
+    }
+}
+
+// A block is found wherever a line starts: at the body's very first byte as
+// well as two lines down.
+TEST(InlineUuencode, ABlockIsFoundAtTheStartOfTheBodyToo) {
+    const std::string head = "Subject: s\r\nContent-Type: text/plain\r\n\r\n";
+    const std::string block = "begin 644 a.exe\r\n#0V%T\r\n`\r\nend\r\n";
+    const struct {
+        const char* name;
+        std::string body, text;
+    } cases[] = {
+        {"at the very start", block + "Bye\r\n", "Bye\r\n"},
+        {"the whole body", block, ""},
+        {"two lines down", "Hi\r\n\r\n" + block, "Hi\r\n\r\n"},
+        {"two at the start", block + block, ""},
+    };
+    for (const auto& c : cases) {
+        auto obj = NewObject();
+        ASSERT_EQ(ParseText(*obj, head + c.body), 0u) << c.name;
+        mime::Message* tree = TraverseAccess::Tree(*obj);
+        ASSERT_NE(tree, nullptr);
+        ASSERT_GE(tree->body().numBodyParts(), 2) << c.name;
+        EXPECT_EQ(PartAt(*tree, 0).body().getString(), c.text) << c.name;
+        for (int i = 1; i < tree->body().numBodyParts(); ++i)
+            ExpectAttachment(PartAt(*tree, i), "a.exe", "Cat");
+        const CMimeInfo* record = TraverseAccess::Record(*obj, 0);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_arrayAttachmentBody.size(),
+                  static_cast<size_t>(tree->body().numBodyParts() - 1))
+            << c.name;
     }
 }
 
