@@ -14,7 +14,9 @@
 //    for bodies the removals emptied) and no more attachments than the edits
 //    may add; it holds none of the removed files and no file the scan was
 //    not given;
-//  - a subject tag reaches the saved mail.
+//  - a subject tag reaches the saved mail;
+//  - in both parses, every leaf of the tree is filed exactly once, as an
+//    attachment or a text body (FilingInvariant.h).
 // Runs under libFuzzer, and as a replay of the seeds in the ordinary test run
 // (tests/msgfuzz).
 //
@@ -37,6 +39,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FilingInvariant.h"
 #include "message/CMimeMessage.h"
 #include "mime/Library.h"
 #include "mime/Message.h"
@@ -482,6 +485,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IMimeMessage& mail = *pObject;
     Check(mail.SetBuffer(input.data(), static_cast<DWORD>(input.size())) == 0, "SetBuffer failed");
     const DWORD dwParse = mail.ParseBuffer();
+    if (dwParse == 0)
+        Check(filing_invariant::Violation(*pObject).empty(), "a leaf is not filed exactly once");
 
     std::string strContent;
     const char* pBuffer = nullptr;
@@ -545,6 +550,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 dwReparse = again.ParseBuffer();
             }
             Check(dwReparse == 0, "the saved mail does not parse");
+            Check(filing_invariant::Violation(*pAgain).empty(),
+                  "a leaf of the saved mail is not filed exactly once");
             const Totals after = QueryAll(again, true);
             g_trace.counts[3] = after.nMessages;
             g_trace.counts[4] = after.nAttachments;

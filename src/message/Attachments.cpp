@@ -13,7 +13,8 @@
 // - a part is looked for by its name parameter and by its file name, first
 //   among the direct parts of the message's body and then deeper (a signed
 //   mail holds its attachments one level down), so that an attachment the
-//   host names is found wherever the message holds it;
+//   host names is found wherever the message holds it; an attachment that
+//   no parameter names is found by the name the host was given for it;
 // - the new content is read whole before anything changes: a file that
 //   cannot be read leaves the part as it was and the call fails;
 // - a part without a Content-Type or Content-Disposition field gets none: a
@@ -312,8 +313,9 @@ mime::BodyPart* CMimeMessage::FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex
     CPartLocation location;
     const CMimeBodyInfo* pMimeBodyInfo =
         pMimeInfo->m_arrayAttachmentBody[static_cast<size_t>(nIndex)];
-    if (pMimeBodyInfo != nullptr && pMimeBodyInfo->m_pBodyPart != nullptr &&
-        LocateNode(*m_pMailMessage, pMimeBodyInfo->m_pBodyPart, &location))
+    const bool bPartInMail = pMimeBodyInfo != nullptr && pMimeBodyInfo->m_pBodyPart != nullptr &&
+                             LocateNode(*m_pMailMessage, pMimeBodyInfo->m_pBodyPart, &location);
+    if (bPartInMail)
         pMessage = location.pMessage;
     if (pMessage == nullptr && dwMailIndex >= 0 &&
         static_cast<size_t>(dwMailIndex) < m_arrayMimeInfo.size() &&
@@ -329,7 +331,14 @@ mime::BodyPart* CMimeMessage::FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex
     for (int i = 0; i < nParts; ++i)
         if (PartHasName(body.bodyPartAt(i), strName))
             return &body.bodyPartAt(i);
-    return FindDeeperNamedPart(body, strName);
+    if (mime::BodyPart* pPart = FindDeeperNamedPart(body, strName))
+        return pPart;
+    // A part no parameter names (an attachment named after its description
+    // or "Unknown") is found by the name the host was given for it, when it
+    // is still in the mail.
+    if (bPartInMail && foundation::EqualsIgnoreCase(pMimeBodyInfo->m_strFileName, strName))
+        return mime::node_cast<mime::BodyPart>(pMimeBodyInfo->m_pBodyPart);
+    return nullptr;
 }
 
 CMimeMessage::DWORD CMimeMessage::ReadFileContent(mime::String& strContent,
