@@ -2,6 +2,7 @@
 // a nested message (message/rfc822), or kept whole.
 //
 // Lenient on purpose, as common readers are:
+// - a delimiter line may go on after the boundary (see BoundaryScan.cpp);
 // - the last part of a body without a close delimiter ends at the end of the
 //   body; a close delimiter that more delimiters follow does not end the
 //   body (a reader that goes on would show those parts);
@@ -240,6 +241,14 @@ void Body::split(const MediaType& type) {
     } else if (choice.normalised) {
         report(RepairKind::BoundaryNormalised, choice.delimiters.front().lineBegin);
     }
+    if (choice.continued) {
+        for (const parse::Delimiter& d : choice.delimiters) {
+            if (d.continued) {
+                report(RepairKind::DelimiterContinued, d.lineBegin);
+                break;
+            }
+        }
+    }
     const auto& d = choice.delimiters;
     m_boundary = choice.boundary;
     m_split = true;
@@ -259,9 +268,9 @@ void Body::split(const MediaType& type) {
             end = d[k + 1].lineBegin;
             if (end > begin && text[end - 1] == '\n') {
                 --end;
-                if (end > begin && text[end - 1] == '\r') {
-                    --end;
-                }
+            }
+            if (end > begin && text[end - 1] == '\r') {
+                --end;
             }
         }
         auto part = std::make_unique<BodyPart>();
@@ -274,7 +283,8 @@ void Body::split(const MediaType& type) {
     }
     if (closed) {
         m_epilogue = slice(d.back().lineEnd, text.size() - d.back().lineEnd);
-        m_closeLineEnd = text[d.back().lineEnd - 1] == '\n';
+        char last = text[d.back().lineEnd - 1];
+        m_closeLineEnd = last == '\n' || last == '\r';
     } else {
         m_closeMissing = true;
         m_closeLineEnd = false;
@@ -304,7 +314,7 @@ void Body::writeChildren(String& out) const {
     std::string_view preamble = m_preamble.view();
     if (!preamble.empty()) {
         out.append(preamble);
-        if (preamble.back() != '\n') {
+        if (preamble.back() != '\n' && preamble.back() != '\r') {
             out += eol;
         }
     }

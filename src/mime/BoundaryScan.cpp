@@ -6,13 +6,21 @@
 //   RFC 2231 form, and each candidate also in normalised forms: trimmed,
 //   unfolded (the fold removed with or without its white space), stray quote
 //   marks removed, an encoded word decoded;
-// - the candidate whose delimiter lines occur and make the most parts wins;
+// - a delimiter is recognised when the boundary stands whole at the start of
+//   a line, also when more text follows it (RFC 2046 5.1.1), unless the
+//   line's text is the delimiter of a boundary declared inside the body (a
+//   nested multipart whose boundary extends the outer one);
+// - the candidate whose delimiter lines bring the most parts with their own
+//   header fields or content to light wins; empty and headerless parts,
+//   which the sender can add at will, do not count; a tie goes to the first
+//   declared;
 // - when none occurs (or there is no parameter) the boundary of the body's
 //   first delimiter-like line is taken;
-// - the search is a scan for '-' bytes at line starts, linear in the body.
+// - all candidates are found in one scan of the body (DelimiterScan.cpp).
 #include "mime/BoundaryScan.h"
 
-#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
@@ -25,44 +33,38 @@ namespace mime::parse {
 
 namespace {
 
-// At text[j] (just after "--boundary"): the end of a delimiter line, or npos.
-size_t DelimiterLineEnd(std::string_view text, size_t j, bool* close) {
-    size_t n = text.size();
-    *close = false;
-    if (j + 1 < n && text[j] == '-' && text[j + 1] == '-') {
-        *close = true;
-        j += 2;
-    }
-    while (j < n && IsWsp(text[j])) {
-        ++j;
-    }
-    if (j == n) {
-        return n;
-    }
-    if (text[j] == '\n') {
-        return j + 1;
-    }
-    if (text[j] == '\r') {
-        if (j + 1 == n) {
-            return n;
-        }
-        if (text[j + 1] == '\n') {
-            return j + 2;
-        }
-    }
-    return std::string_view::npos;
-}
+// Candidate values in order, each once.
+struct Candidates {
+    std::vector<String> values;
+    std::unordered_map<String, size_t> index;
 
-void AddCandidate(std::vector<String>& out, String value) {
-    if (value.empty() || value.find_first_of("\r\n") != String::npos) {
-        return;
-    }
-    for (const String& v : out) {
-        if (v == value) {
-            return;
+    // The value's position (added when new); npos for a value no delimiter
+    // line can hold.
+    size_t add(String value) {
+        if (value.empty() || value.find_first_of("\r\n") != String::npos) {
+            return String::npos;
         }
+        auto [it, added] = index.emplace(value, values.size());
+        if (added) {
+            values.push_back(std::move(value));
+        }
+        return it->second;
     }
-    out.push_back(std::move(value));
+};
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// One type's candidates: positions in the shared list, in order, each once.
+struct Order {
+    std::vector<size_t> positions;
+    std::unordered_set<size_t> seen;
+};
+
+void AddCandidate(Candidates& out, Order& order, String value) {
+    size_t at = out.add(std::move(value));
+    if (at != String::npos && order.seen.insert(at).second) {
+        order.positions.push_back(at);
+    }
 }
 
 String RemoveFolds(std::string_view v) {
@@ -89,76 +91,146 @@ String RemoveQuotes(std::string_view v) {
     return String(Trim(out));
 }
 
-// The forms a reader might take a written boundary value for, most literal first.
-void Normalised(std::vector<String>& out, const String& value) {
-    AddCandidate(out, value);
-    AddCandidate(out, String(Trim(value)));
-    AddCandidate(out, String(Trim(Unfold(value))));
-    AddCandidate(out, String(Trim(RemoveFolds(value))));
-    AddCandidate(out, RemoveQuotes(Unfold(value)));
+// The forms a reader might take a written boundary value for, most literal
+// first, appended to `order`.
+void Normalised(Candidates& out, Order& order, const String& value) {
+    AddCandidate(out, order, value);
+    AddCandidate(out, order, String(Trim(value)));
+    AddCandidate(out, order, String(Trim(Unfold(value))));
+    AddCandidate(out, order, String(Trim(RemoveFolds(value))));
+    AddCandidate(out, order, RemoveQuotes(Unfold(value)));
     if (value.find("=?") != String::npos) {
         EncodedWord word(value);
         word.parse();
         if (word.isEncoded()) {
-            AddCandidate(out, String(Trim(word.decodedText())));
+            AddCandidate(out, order, String(Trim(word.decodedText())));
         }
     }
 }
 
 // The boundaries of the first lines that look like delimiters: "--", then
 // text that does not begin with white space (a few, so that one stray line
-// does not hide the real delimiters).
-std::vector<String> GuessedCandidates(std::string_view body) {
+// does not hide the real delimiters), no longer than a line should be.
+void GuessedCandidates(std::string_view body, Candidates& out, Order& order) {
     constexpr size_t kMaxGuesses = 8;
-    std::vector<String> out;
+    constexpr size_t kMaxLine = 998;  // RFC 5322 2.1.1
     size_t pos = 0;
-    while (pos < body.size() && out.size() < kMaxGuesses) {
+    while (pos < body.size() && out.values.size() < kMaxGuesses) {
         size_t end = LineEnd(body, pos);
         size_t len = ContentLength(body, pos, end);
-        if (len > 2 && body[pos] == '-' && body[pos + 1] == '-' && !IsSpace(body[pos + 2])) {
+        if (len > 2 && len <= kMaxLine && body[pos] == '-' && body[pos + 1] == '-' &&
+            !IsSpace(body[pos + 2])) {
             std::string_view b = Trim(body.substr(pos + 2, len - 2));
             if (b.size() > 2 && b.substr(b.size() - 2) == "--") {
-                AddCandidate(out, String(b.substr(0, b.size() - 2)));
+                AddCandidate(out, order, String(b.substr(0, b.size() - 2)));
             }
-            AddCandidate(out, String(b));
+            AddCandidate(out, order, String(b));
         }
         pos = end;
     }
-    return out;
+}
+
+// The parts of `text` that carry their own header fields, or content after
+// an empty first line, judged once per part start for all candidates.
+class PartJudge {
+public:
+    explicit PartJudge(std::string_view text) : m_text(text) {}
+    bool real(size_t begin, size_t end) {
+        if (begin >= end) {
+            return false;
+        }
+        auto [it, added] = m_starts.emplace(begin, Start{});
+        Start& s = it->second;
+        if (added) {
+            size_t lineEnd = LineEnd(m_text, begin);
+            s.fieldEnd = FieldNameEnd(begin);
+            if (ContentLength(m_text, begin, lineEnd) == 0) {
+                size_t p = lineEnd;
+                while (p < m_text.size() && IsSpace(m_text[p])) {
+                    ++p;
+                }
+                s.content = p;
+            }
+        }
+        return (s.fieldEnd != std::string_view::npos && s.fieldEnd < end) ||
+               (s.content != std::string_view::npos && s.content < end);
+    }
+
+private:
+    struct Start {
+        size_t fieldEnd = std::string_view::npos;  // the colon of a field line
+        size_t content = std::string_view::npos;   // first byte after an empty line
+    };
+    size_t FieldNameEnd(size_t pos) const {
+        if (!IsFieldLine(m_text, pos)) {
+            return std::string_view::npos;
+        }
+        return m_text.find(':', pos);
+    }
+    std::string_view m_text;
+    std::unordered_map<size_t, Start> m_starts;
+};
+
+// The candidate of `order` whose delimiters show the most (see ShowsMore).
+BoundaryChoice Judge(const Candidates& candidates, const Order& order,
+                     const std::vector<std::vector<Delimiter>>& found, PartJudge& judge,
+                     std::string_view body) {
+    BoundaryChoice best;
+    size_t bestAt = kNone;
+    for (size_t at : order.positions) {
+        BoundaryChoice c;
+        c.parts = CountParts(found[at]);
+        if (c.parts == 0) {
+            continue;
+        }
+        const auto& d = found[at];
+        for (const Delimiter& line : d) {
+            c.continuedLines += line.continued ? 1 : 0;
+        }
+        for (size_t k = 0; k < c.parts; ++k) {
+            size_t end = k + 1 < d.size() ? d[k + 1].lineBegin : body.size();
+            if (judge.real(d[k].lineEnd, end)) {
+                ++c.realParts;
+            }
+        }
+        if (bestAt == kNone || ShowsMore(c, best)) {
+            best = c;
+            bestAt = at;
+        }
+    }
+    if (bestAt != kNone) {
+        best.boundary = candidates.values[bestAt];
+        best.delimiters = found[bestAt];
+        best.continued = best.continuedLines > 0;
+    }
+    return best;
+}
+
+// The candidates of one type's boundary parameters.
+Order TypeCandidates(const MediaType& type, Candidates& candidates, size_t* written) {
+    Order order;
+    std::vector<String> values = type.parameterValues("boundary");
+    *written = values.size();
+    for (const String& value : values) {
+        Normalised(candidates, order, value);
+    }
+    return order;
+}
+
+// Literal: a plain boundary parameter as written. Anything else (an RFC 2231
+// form, a normalised value) is a reading some parsers miss.
+bool IsLiteral(const MediaType& type, const String& boundary) {
+    for (int i = 0; i < type.numParameters(); ++i) {
+        const Parameter& p = type.parameterAt(i);
+        if (Strcasecmp(p.attribute(), "boundary") == 0 &&
+            Unquote(p.writtenValue(), true) == boundary) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
-
-std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view boundary,
-                                      size_t limit) {
-    std::vector<Delimiter> out;
-    if (boundary.empty()) {
-        return out;
-    }
-    const size_t n = text.size();
-    const char* data = text.data();
-    size_t p = 0;
-    while (p < n && out.size() < limit) {
-        const void* hit = std::memchr(data + p, '-', n - p);
-        if (!hit) {
-            break;
-        }
-        size_t i = static_cast<size_t>(static_cast<const char*>(hit) - data);
-        if ((i == 0 || data[i - 1] == '\n') && i + 1 < n && data[i + 1] == '-' &&
-            n - (i + 2) >= boundary.size() &&
-            std::memcmp(data + i + 2, boundary.data(), boundary.size()) == 0) {
-            bool close = false;
-            size_t end = DelimiterLineEnd(text, i + 2 + boundary.size(), &close);
-            if (end != std::string_view::npos) {
-                out.push_back({i, end, close});
-                p = end;
-                continue;
-            }
-        }
-        p = i + 1;
-    }
-    return out;
-}
 
 bool IsCleanBoundary(std::string_view boundary) {
     // boundary := 0*69<bchars> bcharsnospace (RFC 2046)
@@ -197,47 +269,70 @@ size_t CountParts(const std::vector<Delimiter>& delimiters) {
     return delimiters.size() - (delimiters.back().close ? 1 : 0);
 }
 
+size_t CountRealParts(std::string_view text, const std::vector<Delimiter>& delimiters) {
+    PartJudge judge(text);
+    size_t parts = CountParts(delimiters);
+    size_t real = 0;
+    for (size_t k = 0; k < parts; ++k) {
+        size_t end = k + 1 < delimiters.size() ? delimiters[k + 1].lineBegin : text.size();
+        real += judge.real(delimiters[k].lineEnd, end) ? 1 : 0;
+    }
+    return real;
+}
+
+bool ShowsMore(const BoundaryChoice& a, const BoundaryChoice& b) {
+    if (a.realParts != b.realParts) {
+        return a.realParts > b.realParts;
+    }
+    if ((a.parts > 0) != (b.parts > 0)) {
+        return a.parts > 0;
+    }
+    // As many parts: the reading whose delimiter lines are whole lines.
+    return a.continuedLines < b.continuedLines;
+}
+
+std::vector<BoundaryChoice> ChooseBoundaries(const std::vector<const MediaType*>& types,
+                                             std::string_view body, size_t limit) {
+    Candidates candidates;
+    std::vector<Order> orders;
+    std::vector<size_t> written(types.size(), 0);
+    for (size_t t = 0; t < types.size(); ++t) {
+        orders.push_back(types[t] ? TypeCandidates(*types[t], candidates, &written[t]) : Order{});
+    }
+    std::vector<std::vector<Delimiter>> found = FindDelimiters(body, candidates.values, limit);
+    PartJudge judge(body);
+    std::vector<BoundaryChoice> out;
+    for (size_t t = 0; t < types.size(); ++t) {
+        BoundaryChoice choice = Judge(candidates, orders[t], found, judge, body);
+        choice.missing = written[t] == 0;
+        choice.several = written[t] > 1;
+        if (choice.parts > 0) {
+            choice.normalised = !IsLiteral(*types[t], choice.boundary);
+        } else {
+            choice.notFound = written[t] > 0;
+        }
+        out.push_back(std::move(choice));
+    }
+    return out;
+}
+
 BoundaryChoice ChooseBoundary(const MediaType& type, std::string_view body, size_t limit) {
-    BoundaryChoice choice;
-    std::vector<String> written = type.parameterValues("boundary");
-    choice.missing = written.empty();
-    choice.several = written.size() > 1;
-    std::vector<String> candidates;
-    for (const String& value : written) {
-        Normalised(candidates, value);
-    }
-    for (const String& candidate : candidates) {
-        std::vector<Delimiter> found = FindDelimiters(body, candidate, limit);
-        size_t parts = CountParts(found);
-        if (parts > choice.parts) {
-            choice.parts = parts;
-            choice.boundary = candidate;
-            choice.delimiters = std::move(found);
-        }
-    }
+    BoundaryChoice choice = std::move(ChooseBoundaries({&type}, body, limit)[0]);
     if (choice.parts > 0) {
-        // Literal: a plain boundary parameter as written. Anything else (an
-        // RFC 2231 form, a normalised value) is a reading some parsers miss.
-        bool literal = false;
-        for (int i = 0; i < type.numParameters(); ++i) {
-            const Parameter& p = type.parameterAt(i);
-            if (Strcasecmp(p.attribute(), "boundary") == 0) {
-                literal = literal || Unquote(p.writtenValue(), true) == choice.boundary;
-            }
-        }
-        choice.normalised = !literal;
         return choice;
     }
-    choice.notFound = !written.empty();
-    for (const String& candidate : GuessedCandidates(body)) {
-        std::vector<Delimiter> found = FindDelimiters(body, candidate, limit);
-        size_t parts = CountParts(found);
-        if (parts > choice.parts) {
-            choice.parts = parts;
-            choice.boundary = candidate;
-            choice.delimiters = std::move(found);
-            choice.guessed = true;
-        }
+    Candidates guesses;
+    Order order;
+    GuessedCandidates(body, guesses, order);
+    std::vector<std::vector<Delimiter>> found = FindDelimiters(body, guesses.values, limit);
+    PartJudge judge(body);
+    BoundaryChoice guess = Judge(guesses, order, found, judge, body);
+    if (guess.parts > 0) {
+        guess.guessed = true;
+        guess.several = choice.several;
+        guess.missing = choice.missing;
+        guess.notFound = choice.notFound;
+        return guess;
     }
     return choice;
 }

@@ -4,7 +4,9 @@
 // Ambiguities resolved here the way that shows the scanner more (each one is
 // reported):
 // - several Content-Type fields: the one that makes a multipart whose
-//   delimiter lines really occur in the body (the most parts), else the first;
+//   delimiter lines really occur in the body and bring the most parts with
+//   their own header fields or content to light (a tie goes to the first),
+//   else the first;
 // - several Content-Transfer-Encoding fields: the one whose decoding succeeds,
 //   base64 before quoted-printable before the rest, else the first.
 #include "mime/Entity.h"
@@ -201,20 +203,26 @@ void Entity::chooseDuplicates() {
     std::vector<Field*> types = FieldsNamed(*m_headers, "Content-Type");
     if (types.size() > 1) {
         NodeAccess::report(*types[1], RepairKind::DuplicateContentType, 0);
-        Field* best = types[0];
-        size_t bestParts = 0;
+        // Every multipart field's boundaries are looked for in one scan of
+        // the body, however many fields there are.
+        std::vector<const MediaType*> multiparts;
         for (Field* f : types) {
             auto* type = node_cast<MediaType>(&f->fieldBody());
-            if (!type || type->typeAsEnum() != MediaType::MULTIPART) {
-                continue;
-            }
-            parse::BoundaryChoice choice = parse::ChooseBoundary(*type, body, 1000);
-            if (!choice.guessed && choice.parts > bestParts) {
-                bestParts = choice.parts;
-                best = f;
+            multiparts.push_back(type && type->typeAsEnum() == MediaType::MULTIPART ? type
+                                                                                    : nullptr);
+        }
+        std::vector<parse::BoundaryChoice> choices =
+            parse::ChooseBoundaries(multiparts, body, 1000);
+        size_t best = 0;
+        parse::BoundaryChoice none;
+        const parse::BoundaryChoice* bestChoice = &none;
+        for (size_t i = 0; i < types.size(); ++i) {
+            if (multiparts[i] && parse::ShowsMore(choices[i], *bestChoice)) {
+                best = i;
+                bestChoice = &choices[i];
             }
         }
-        m_headers->m_chosenContentType = best;
+        m_headers->m_chosenContentType = types[best];
     }
     std::vector<Field*> encodings = FieldsNamed(*m_headers, "Content-Transfer-Encoding");
     if (encodings.size() > 1) {
@@ -308,7 +316,7 @@ void Entity::writeChildren(String& out) const {
         m_body->writeTo(out);
         return;
     }
-    if (out.back() != '\n') {
+    if (out.back() != '\n' && out.back() != '\r') {
         out += TextUtil::EOL_CHARS;
     }
     out += TextUtil::EOL_CHARS;

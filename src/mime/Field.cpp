@@ -180,9 +180,9 @@ void Field::parse() {
     size_t bodyEnd = text.size();
     if (bodyEnd > bodyBegin && text[bodyEnd - 1] == '\n') {
         --bodyEnd;
-        if (bodyEnd > bodyBegin && text[bodyEnd - 1] == '\r') {
-            --bodyEnd;
-        }
+    }
+    if (bodyEnd > bodyBegin && text[bodyEnd - 1] == '\r') {
+        --bodyEnd;  // CR LF, or a bare CR line end
     }
     if (bodyEnd < bodyBegin) {
         bodyEnd = bodyBegin;

@@ -8,12 +8,18 @@
 //   a nameless junk field when a field follows it (a reader goes on reading
 //   fields there); otherwise the block ends before it and the body begins
 //   with it (the empty line is missing);
-// - lines end in CR LF or LF; a bare CR, NUL and 8-bit bytes are ordinary
-//   bytes of the line.
+// - a delimiter line of a boundary the block declares ends the block, also
+//   when fields follow it (the first part's own fields; the empty line is
+//   missing);
+// - a nested message may begin with an mbox "From " envelope line (forwarded
+//   and bounced mail); its fields follow that line;
+// - lines end in CR LF, LF or a bare CR (reported in a header block); NUL
+//   and 8-bit bytes are ordinary bytes of the line.
 #include "mime/Headers.h"
 
 #include <algorithm>
 
+#include "mime/BoundaryScan.h"
 #include "mime/DispositionType.h"
 #include "mime/Field.h"
 #include "mime/FieldBody.h"
@@ -57,9 +63,46 @@ size_t FirstFieldStart(std::string_view text, const Node* node) {
 
 }  // namespace
 
+size_t EnvelopeLineEnd(std::string_view text, const Node& entity) {
+    if (entity.class_().id() != ClassId::Message || entity.parent() == nullptr ||
+        text.substr(0, 5) != "From " || IsFieldLine(text, 0)) {
+        return 0;
+    }
+    size_t end = LineEnd(text, 0);
+    return IsFieldLine(text, end) ? end : 0;
+}
+
+namespace {
+
+bool IsContentTypeLine(std::string_view text, size_t pos) {
+    static constexpr std::string_view kName = "content-type";
+    return text.size() - pos > kName.size() &&
+           Strncasecmp(text.substr(pos), kName, kName.size()) == 0 && IsFieldLine(text, pos);
+}
+
+// The boundaries declared by the Content-Type fields that begin at `starts`
+// (each field with its continuation lines), appended to `out`.
+void AddDeclared(std::string_view text, std::vector<size_t>& starts, std::vector<String>& out) {
+    for (size_t start : starts) {
+        size_t end = LineEnd(text, start);
+        while (end < text.size() && IsWsp(text[end])) {
+            end = LineEnd(text, end);
+        }
+        for (String& b : DeclaredBoundaries(text.substr(start, end - start))) {
+            out.push_back(std::move(b));
+        }
+    }
+    starts.clear();
+}
+
+}  // namespace
+
 HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool isPart) {
     HeaderBlockExtent x;
-    size_t first = FirstFieldStart(text, nullptr);
+    // A nested message may begin with its mbox "From " envelope line (a
+    // forwarded or bounced mail): its fields follow it.
+    size_t envelope = EnvelopeLineEnd(text, node);
+    size_t first = envelope > 0 ? envelope : FirstFieldStart(text, nullptr);
     if (!IsFieldLine(text, first)) {
         // No header block: a junk first line (an mbox "From " line) or an
         // empty line. Everything is body; but a body part that begins with
@@ -71,23 +114,28 @@ HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool 
         }
         return x;
     }
-    FirstFieldStart(text, &node);
+    if (envelope > 0) {
+        NodeAccess::report(node, RepairKind::EnvelopeLine, 0);
+    } else {
+        FirstFieldStart(text, &node);
+    }
     bool sawBareCr = false;
     bool sawNul = false;
+    // Content-Type fields not yet read for their boundaries, and the
+    // boundaries read: a delimiter line of one of them ends the block.
+    std::vector<size_t> pendingTypes;
+    std::vector<String> declared;
     size_t pos = LineEnd(text, first);
     size_t lineStart = first;
     auto checkLine = [&](size_t b, size_t e) {
         if (sawBareCr && sawNul) {
             return;
         }
-        std::string_view line = text.substr(b, e - b);
-        for (size_t cr = line.find('\r'); !sawBareCr && cr != std::string_view::npos;
-             cr = line.find('\r', cr + 1)) {
-            if (cr + 1 >= line.size() || line[cr + 1] != '\n') {
-                sawBareCr = true;
-                NodeAccess::report(node, RepairKind::HeaderBareCr, b + cr);
-            }
+        if (!sawBareCr && e > b && text[e - 1] == '\r') {
+            sawBareCr = true;
+            NodeAccess::report(node, RepairKind::HeaderBareCr, e - 1);
         }
+        std::string_view line = text.substr(b, e - b);
         size_t nul = line.find('\0');
         if (!sawNul && nul != std::string_view::npos) {
             sawNul = true;
@@ -95,6 +143,9 @@ HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool 
         }
     };
     checkLine(lineStart, pos);
+    if (IsContentTypeLine(text, first)) {
+        pendingTypes.push_back(first);
+    }
     while (pos < text.size()) {
         size_t end = LineEnd(text, pos);
         size_t content = ContentLength(text, pos, end);
@@ -107,9 +158,24 @@ HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool 
         }
         char c = text[pos];
         if (IsWsp(c) || IsFieldLine(text, pos)) {
+            if (!IsWsp(c) && IsContentTypeLine(text, pos)) {
+                pendingTypes.push_back(pos);
+            }
             checkLine(pos, end);
             pos = end;
             continue;
+        }
+        // A delimiter line of the boundary the block declares: the empty
+        // line is missing and the first part begins here.
+        if (c == '-') {
+            AddDeclared(text, pendingTypes, declared);
+            if (IsDelimiterLineOf(text, pos, declared)) {
+                NodeAccess::report(node, RepairKind::HeaderBlockUnterminated, pos);
+                x.headerEnd = pos;
+                x.separatorBegin = pos;
+                x.bodyBegin = pos;
+                return x;
+            }
         }
         // A junk line: a field after it keeps the block going.
         if (end < text.size() && IsFieldLine(text, end)) {
@@ -153,7 +219,10 @@ void Headers::parse() {
     m_chosenContentType = nullptr;
     m_chosenTransferEncoding = nullptr;
     std::string_view text = getString();
-    size_t pos = parse::FirstFieldStart(text, nullptr);
+    // An envelope line before a nested message's fields stays with them,
+    // written back as it was.
+    size_t envelope = parent() ? parse::EnvelopeLineEnd(text, *parent()) : 0;
+    size_t pos = envelope > 0 ? envelope : parse::FirstFieldStart(text, nullptr);
     m_prefix = slice(0, pos);
     while (pos < text.size()) {
         size_t end = parse::LineEnd(text, pos);
@@ -341,7 +410,8 @@ void Headers::writeChildren(String& out) const {
             }
         }
         f->writeTo(out);
-        if (!out.empty() && out.back() != '\n') {
+        // An unchanged field keeps its own line end (CR LF, LF or bare CR).
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
             out += TextUtil::EOL_CHARS;
         }
     }

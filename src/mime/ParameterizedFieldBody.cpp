@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "mime/Parameter.h"
 #include "mime/ParseSupport.h"
@@ -212,12 +213,13 @@ std::vector<String> ParameterizedFieldBody::parameterValues(std::string_view nam
     if (ext.present && !ext.bytes.empty()) {
         out.push_back(ext.bytes);
     }
+    std::unordered_set<String> seen(out.begin(), out.end());
     for (const Parameter* p : named) {
         if (p->section() < 0 && !p->isExtended()) {
             // The value as the parameter reads it, and as written (folds and
             // text after the closing quote kept) for the normalised forms.
             for (String v : {p->value(), parse::Unquote(p->writtenValue(), true)}) {
-                if (std::find(out.begin(), out.end(), v) == out.end()) {
+                if (seen.insert(v).second) {
                     out.push_back(std::move(v));
                 }
             }
@@ -243,6 +245,7 @@ void ParameterizedFieldBody::parseParameters(size_t from) {
     std::string_view text = getString();
     size_t pos = from;
     bool reportedDuplicate = false;
+    bool unclosed = false;  // a quote found no closing quote before the end
     // By lower-cased base name, to find duplicates and RFC 2231 groups in
     // time proportional to the number of parameters.
     std::map<String, std::vector<const Parameter*>> byName;
@@ -255,12 +258,15 @@ void ParameterizedFieldBody::parseParameters(size_t from) {
         }
         size_t begin = pos;
         while (pos < text.size() && text[pos] != ';') {
-            if (text[pos] == '"') {
+            if (text[pos] == '"' && !unclosed) {
                 size_t end = parse::QuotedEnd(text, pos);
                 if (end != std::string_view::npos) {
                     pos = end;
                     continue;
                 }
+                // No later quote closes either: the search from it would
+                // resume where this one was in step, so it is made once.
+                unclosed = true;
             }
             ++pos;
         }

@@ -9,21 +9,31 @@
 
 namespace mime::parse {
 
+// A line ends at LF, at CR LF or at a bare CR (old Mac mail): readers that
+// take mail as text lines read all three, also mixed in one mail.
 size_t LineEnd(std::string_view text, size_t pos) {
-    if (pos >= text.size()) {
-        return text.size();
+    const size_t n = text.size();
+    if (pos >= n) {
+        return n;
     }
-    const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
-    return lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1 : text.size();
+    const char* data = text.data();
+    const void* lf = std::memchr(data + pos, '\n', n - pos);
+    size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : n;
+    const void* cr = std::memchr(data + pos, '\r', lfAt - pos);
+    if (cr) {
+        size_t crAt = static_cast<size_t>(static_cast<const char*>(cr) - data);
+        return crAt + 1 < n && data[crAt + 1] == '\n' ? crAt + 2 : crAt + 1;
+    }
+    return lf ? lfAt + 1 : n;
 }
 
 size_t ContentLength(std::string_view text, size_t lineStart, size_t lineEnd) {
     size_t end = lineEnd;
     if (end > lineStart && text[end - 1] == '\n') {
         --end;
-        if (end > lineStart && text[end - 1] == '\r') {
-            --end;
-        }
+    }
+    if (end > lineStart && text[end - 1] == '\r') {
+        --end;
     }
     return end - lineStart;
 }

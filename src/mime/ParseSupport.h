@@ -47,9 +47,10 @@ inline bool IsAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The position after the line that starts at `pos` (after its LF, or the end).
+// The position after the line that starts at `pos`: after its LF, CR LF or
+// bare CR, or the end.
 size_t LineEnd(std::string_view text, size_t pos);
-// The length of the line's content (without its CR LF or LF).
+// The length of the line's content (without its CR LF, LF or bare CR).
 size_t ContentLength(std::string_view text, size_t lineStart, size_t lineEnd);
 // True when the line at `pos` starts a header field: a name of printable
 // bytes other than ':' (8-bit bytes allowed), optional white space, ':'.
@@ -107,6 +108,10 @@ struct HeaderBlockExtent {
 // Finds the header block of an entity's text, reporting through `node`.
 // `isPart`: the text is a body part's (an empty first line is its separator).
 HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool isPart);
+
+// The end of an mbox "From " envelope line that begins a nested message's
+// text (its first field follows it), or 0.
+size_t EnvelopeLineEnd(std::string_view text, const Node& entity);
 
 // Sets a child's text and parent, parses it and leaves it unchanged-marked.
 void ParseChild(Node& child, Node* parent, TextSlice text);

@@ -57,6 +57,10 @@ const char* RepairKindName(RepairKind kind) {
             return "EncodedWordMalformed";
         case RepairKind::NodeBudget:
             return "NodeBudget";
+        case RepairKind::DelimiterContinued:
+            return "DelimiterContinued";
+        case RepairKind::EnvelopeLine:
+            return "EnvelopeLine";
     }
     return "Unknown";
 }

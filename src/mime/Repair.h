@@ -18,7 +18,7 @@ enum class RepairKind : int {
     HeaderStartsWithSpace,      // the first header line begins with white space
     HeaderJunkLine,             // a line in the header block that is no field
     HeaderBlockUnterminated,    // the header block ends in a line that is no field
-    HeaderBareCr,               // a bare CR inside a header line
+    HeaderBareCr,               // a header line that ends in a bare CR
     HeaderNulByte,              // a NUL byte inside a header line
     DuplicateContentType,       // more than one Content-Type field
     DuplicateTransferEncoding,  // more than one Content-Transfer-Encoding field
@@ -40,6 +40,8 @@ enum class RepairKind : int {
     Base64Junk,                 // characters outside the base64 alphabet
     EncodedWordMalformed,       // text that looks like an encoded word but is none
     NodeBudget,                 // the tree's memory budget is spent; the rest stays whole
+    DelimiterContinued,         // a delimiter line with more text after the boundary
+    EnvelopeLine,               // an mbox "From " line before a nested message's fields
 };
 
 // Short name of a kind, for logs ("BoundaryGuessed").

@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Transport padding after the boundary is allowed; other text is not.
         StructureCase{"Padding",
                       Mixed("multipart/mixed; boundary=b",
-                            "--b \t\r\n\r\none\r\n--bx\r\nnot a line\r\n--b-- \r\n"),
-                      "multipart/mixed[1] (- 21)",
+                            "--b \t\r\n\r\none\r\n--b\t\r\nnot a line\r\n--b-- \r\n"),
+                      "multipart/mixed[2] (- 3) (- 10)",
                       {}},
         StructureCase{"CloseMissing",
                       Mixed("multipart/mixed; boundary=b", "--b\r\n\r\none\r\n--b\r\n\r\ntwo\r\n"),

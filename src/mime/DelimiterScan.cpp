@@ -1,0 +1,214 @@
+// Finding the delimiter lines of every candidate boundary in one scan.
+//
+// A delimiter is recognised when "--" and the boundary stand at the start of
+// a line, also when more text follows (RFC 2046 5.1.1: "--bxyz" is a
+// delimiter of "b"), unless the line's text is the delimiter of a boundary
+// that a Content-Type field inside the same text declares, so that a nested
+// multipart whose boundary extends the outer one keeps its structure. Lines
+// end in CR LF, LF or a bare CR.
+//
+// The text is scanned once for lines that begin with "--"; each such line is
+// walked once through a tree of all candidates, so the cost is linear in the
+// text and the candidates together, however many candidates there are.
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "mime/BoundaryScan.h"
+#include "mime/ParseSupport.h"
+
+namespace mime::parse {
+
+namespace {
+
+// The candidates as a tree of their bytes, so that one walk along a line
+// finds every candidate that begins it.
+class CandidateTree {
+public:
+    explicit CandidateTree(const std::vector<String>& values) : m_terminal(1, kNone) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            uint32_t node = 0;
+            for (char c : values[i]) {
+                auto [it, added] = m_edges.emplace(Key(node, c), 0);
+                if (added) {
+                    it->second = static_cast<uint32_t>(m_terminal.size());
+                    m_terminal.push_back(kNone);
+                }
+                node = it->second;
+            }
+            m_terminal[node] = i;
+        }
+    }
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    // The child of `node` by `c`, or 0 (the root is never a child).
+    uint32_t child(uint32_t node, char c) const {
+        auto it = m_edges.find(Key(node, c));
+        return it == m_edges.end() ? 0 : it->second;
+    }
+    size_t terminal(uint32_t node) const { return m_terminal[node]; }
+
+private:
+    static uint64_t Key(uint32_t node, char c) {
+        return (static_cast<uint64_t>(node) << 8) | static_cast<unsigned char>(c);
+    }
+    std::unordered_map<uint64_t, uint32_t> m_edges;
+    std::vector<size_t> m_terminal;
+};
+
+// Every boundary parameter declared by a Content-Type field of `text` (the
+// field's line and its continuation lines), each once.
+std::unordered_set<String> DeclaredInside(std::string_view text) {
+    std::unordered_set<String> out;
+    static constexpr std::string_view kName = "content-type";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = LineEnd(text, pos);
+        if (end - pos > kName.size() && Strncasecmp(text.substr(pos), kName, kName.size()) == 0 &&
+            IsFieldLine(text, pos)) {
+            size_t fieldEnd = end;
+            while (fieldEnd < text.size() && IsWsp(text[fieldEnd])) {
+                fieldEnd = LineEnd(text, fieldEnd);
+            }
+            for (String& b : DeclaredBoundaries(text.substr(pos, fieldEnd - pos))) {
+                out.insert(std::move(b));
+            }
+            end = fieldEnd;
+        }
+        pos = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
+                                                   const std::vector<String>& boundaries,
+                                                   size_t limit) {
+    std::vector<std::vector<Delimiter>> out(boundaries.size());
+    if (boundaries.empty()) {
+        return out;
+    }
+    CandidateTree tree(boundaries);
+    bool declaredKnown = false;
+    std::unordered_set<String> declared;
+    const size_t n = text.size();
+    const char* data = text.data();
+    size_t p = 0;
+    while (p < n) {
+        const void* hit = std::memchr(data + p, '-', n - p);
+        if (!hit) {
+            break;
+        }
+        size_t i = static_cast<size_t>(static_cast<const char*>(hit) - data);
+        size_t end = LineEnd(text, i);
+        if ((i != 0 && data[i - 1] != '\n' && data[i - 1] != '\r') || i + 1 >= n ||
+            data[i + 1] != '-') {
+            p = end;  // no delimiter can begin later on this line
+            continue;
+        }
+        size_t contentEnd = i + ContentLength(text, i, end);
+        size_t textEnd = contentEnd;
+        while (textEnd > i + 2 && IsWsp(data[textEnd - 1])) {
+            --textEnd;
+        }
+        // Set once per line when a continued match needs it: the line's
+        // text is the delimiter of a boundary declared inside the body.
+        int inner = -1;
+        uint32_t node = 0;
+        for (size_t q = i + 2; q < contentEnd; ++q) {
+            node = tree.child(node, data[q]);
+            if (node == 0) {
+                break;
+            }
+            size_t at = tree.terminal(node);
+            if (at == CandidateTree::kNone || out[at].size() >= limit) {
+                continue;
+            }
+            size_t rest = q + 1;
+            Delimiter d{i, end, false, false};
+            if (rest + 1 < contentEnd && data[rest] == '-' && data[rest + 1] == '-') {
+                d.close = true;
+            } else if (rest < textEnd) {
+                d.continued = true;
+                if (inner < 0) {
+                    if (!declaredKnown) {
+                        declared = DeclaredInside(text);
+                        declaredKnown = true;
+                    }
+                    std::string_view line = text.substr(i + 2, textEnd - (i + 2));
+                    bool found = declared.count(String(line)) > 0;
+                    if (!found && line.size() > 2 && line.substr(line.size() - 2) == "--") {
+                        found = declared.count(String(line.substr(0, line.size() - 2))) > 0;
+                    }
+                    inner = found ? 1 : 0;
+                }
+                if (inner == 1) {
+                    continue;
+                }
+            }
+            out[at].push_back(d);
+        }
+        p = end;
+    }
+    return out;
+}
+
+std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view boundary,
+                                      size_t limit) {
+    return std::move(FindDelimiters(text, std::vector<String>{String(boundary)}, limit)[0]);
+}
+
+std::vector<String> DeclaredBoundaries(std::string_view field) {
+    std::vector<String> out;
+    static constexpr std::string_view kName = "boundary";
+    for (size_t i = 0; i + kName.size() <= field.size(); ++i) {
+        if ((i > 0 && !IsSpace(field[i - 1]) && field[i - 1] != ';') ||
+            Strncasecmp(field.substr(i), kName, kName.size()) != 0) {
+            continue;
+        }
+        size_t p = i + kName.size();
+        while (p < field.size() && IsSpace(field[p])) {
+            ++p;
+        }
+        if (p >= field.size() || field[p] != '=') {
+            continue;
+        }
+        ++p;
+        while (p < field.size() && IsSpace(field[p])) {
+            ++p;
+        }
+        size_t end = p;
+        if (p < field.size() && field[p] == '"') {
+            end = QuotedEnd(field, p);
+            if (end == std::string_view::npos) {
+                end = field.size();
+            }
+        } else {
+            while (end < field.size() && field[end] != ';' && !IsSpace(field[end])) {
+                ++end;
+            }
+        }
+        String value(Trim(Unquote(field.substr(p, end - p))));
+        if (!value.empty()) {
+            out.push_back(std::move(value));
+        }
+        i = end > i ? end - 1 : i;
+    }
+    return out;
+}
+
+bool IsDelimiterLineOf(std::string_view text, size_t pos, const std::vector<String>& boundaries) {
+    if (text.size() - pos < 2 || text[pos] != '-' || text[pos + 1] != '-') {
+        return false;
+    }
+    std::string_view line = text.substr(pos + 2, ContentLength(text, pos, LineEnd(text, pos)) - 2);
+    for (const String& b : boundaries) {
+        if (!b.empty() && line.substr(0, b.size()) == b) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace mime::parse
