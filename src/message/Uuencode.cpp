@@ -55,6 +55,17 @@ int32_t ClampLength(std::string_view strText, int32_t nLength) {
     return nLength;
 }
 
+// The position of the byte that ends the line holding nPosition: its LF, or
+// a bare CR (old Mac mail; the parser reads it as a line end too); npos at
+// the end of the text.
+size_t LineFeedAt(std::string_view strText, size_t nPosition) {
+    const size_t nEnd = strText.find_first_of("\r\n", nPosition);
+    if (nEnd != std::string_view::npos && strText[nEnd] == '\r' && nEnd + 1 < strText.size() &&
+        strText[nEnd + 1] == '\n')
+        return nEnd + 1;
+    return nEnd;
+}
+
 mime::String EncodeBase64CrLf(std::string_view bytes) {
     mime::Base64Encoder encoder;
     encoder.setOutputCrLf(true);
@@ -120,10 +131,10 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
     int32_t nBlocks = 0;
 
     // Every line start is looked at: the body's first byte, and each byte
-    // after a line feed.
+    // after a line feed (or a bare CR).
     for (int32_t nPosition = 0; nPosition < nLength;) {
         const int32_t nLineStart = nPosition;
-        const size_t nLineFeed = strText.find('\n', static_cast<size_t>(nLineStart));
+        const size_t nLineFeed = LineFeedAt(strText, static_cast<size_t>(nLineStart));
         nPosition = nLineFeed == mime::String::npos ? nLength : static_cast<int32_t>(nLineFeed) + 1;
         if (strText[static_cast<size_t>(nLineStart)] != 'b' ||
             !IsUuencodeBegin(strText, nLineStart, nLength))
@@ -196,7 +207,7 @@ int32_t CMimeMessage::FindUuencodeEnd(std::string_view strText, int32_t nPositio
     const std::string_view text = strText.substr(0, static_cast<size_t>(nLength));
     size_t nLineFeed = static_cast<size_t>(nPosition);
     for (;;) {
-        nLineFeed = text.find('\n', nLineFeed);
+        nLineFeed = LineFeedAt(text, nLineFeed);
         // The "end" must follow the line feed whole.
         if (nLineFeed == std::string_view::npos || nLineFeed + 3 >= text.size())
             return -1;
@@ -205,7 +216,7 @@ int32_t CMimeMessage::FindUuencodeEnd(std::string_view strText, int32_t nPositio
         ++nLineFeed;
     }
     // "end" closes the block whatever follows it on its line.
-    const size_t nNext = text.find('\n', nLineFeed + 4);
+    const size_t nNext = LineFeedAt(text, nLineFeed + 4);
     if (nNext == std::string_view::npos)
         return nLength;
     return static_cast<int32_t>(nNext + 1);

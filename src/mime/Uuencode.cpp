@@ -130,13 +130,22 @@ void processUuLine(UudecodeState& st, const char* s, std::size_t len, String& ou
     }
 }
 
+// The first line end (LF, or a CR: a bare CR ends a line too, and the LF of
+// a CR LF then ends an empty line, which the decoder passes over).
+const char* findLineEnd(const char* p, std::size_t n) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+    const std::size_t before = lf ? static_cast<std::size_t>(lf - p) : n;
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', before));
+    return cr ? cr : lf;
+}
+
 }  // namespace
 
 void UudecodeState::step(std::string_view in, String& out) {
     const char* p = in.data();
     const char* const end = p + in.size();
     if (lineOpen) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', in.size()));
+        const char* lf = findLineEnd(p, in.size());
         const char* stop = lf ? lf : end;
         const std::size_t room = kUuMaxLine - std::min(line.size(), kUuMaxLine);
         line.append(p, std::min(static_cast<std::size_t>(stop - p), room));
@@ -149,8 +158,7 @@ void UudecodeState::step(std::string_view in, String& out) {
         p = lf + 1;
     }
     while (p < end && phase != Phase::Done) {
-        const auto* lf =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* lf = findLineEnd(p, static_cast<std::size_t>(end - p));
         if (!lf) {
             line.assign(p, std::min(static_cast<std::size_t>(end - p), kUuMaxLine));
             lineOpen = true;

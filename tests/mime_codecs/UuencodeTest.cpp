@@ -25,6 +25,8 @@ TEST(Uudecode, StrictAndBrokenForms) {
     const DecodeCase cases[] = {
         {"classic", "begin 644 cat.txt\n#0V%T\n`\nend\n", 0, "cat.txt", "Cat"},
         {"CR LF", "begin 644 cat.txt\r\n#0V%T\r\n`\r\nend\r\n", 0, "cat.txt", "Cat"},
+        {"bare CR", "begin 644 cat.txt\r#0V%T\r`\rend\r", 0, "cat.txt", "Cat"},
+        {"mixed line ends", "begin 644 cat.txt\r#0V%T\n#0V%T\r\n`\rend", 0, "cat.txt", "CatCat"},
         {"space as zero length", "begin 644 a\n#0V%T\n \nend\n", 0, "a", "Cat"},
         {"missing end", "begin 644 a\n#0V%T\n`\n", 0, "a", "Cat"},
         {"missing zero line and end", "begin 644 a\n#0V%T", 0, "a", "Cat"},
