@@ -257,7 +257,7 @@ private:
                                   const std::u16string& strName);
 
     // ------------------------------------------------------- Subject.cpp
-    bool ChangeSubject(mime::Message* pMessage, const mime::String& strSubject);
+    bool ChangeSubject(mime::Message* pMessage, const std::u16string& strSubject);
 
     // ------------------------------------------------------- Warning.cpp
     // The record of the message a notice text goes into; none when the index,

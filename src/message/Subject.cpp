@@ -1,11 +1,14 @@
 // Subject editing and DecodeWord.
 //
-// A new subject goes into the message's Subject field at once, as 8-bit text
-// in the ANSI code page (no encoded word is made), and into the message's
-// record, so that GetSubject returns it before the mail is saved. The field
-// is written anew by the MIME library, which turns any line break in the text
-// into a fold and folds lines longer than mail allows: a subject can never
-// start a header field of its own.
+// A new subject goes into the message's Subject field at once and into the
+// message's record as wide text, so that GetSubject returns it before the
+// mail is saved. The field holds it as it stands when it is ASCII, and
+// otherwise as RFC 2047 encoded words in UTF-8, one to a folded line: every
+// reader then shows the tag and the sender's text, where raw 8-bit bytes in
+// the ANSI code page would read right only on machines of that code page.
+// The field is written anew by the MIME library, which turns any line break
+// in the text into a fold and folds lines longer than mail allows: a subject
+// can never start a header field of its own.
 //
 // TagSubjectByKind calls TagSubject, which calls GetSubject and SetSubject,
 // all through the interface table, as a host would call them.
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "decode/AnsiText.h"
+#include "decode/CharsetText.h"
 #include "foundation/Text.h"
 #include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
@@ -40,21 +44,32 @@ size_t MeasureHostText(const PELLORI_WCHAR* szText, size_t nLimit) {
     return nLength;
 }
 
-// The wide text in the ANSI code page, without its terminator; false when the
-// conversion fails. Measured first, so that no code page (one with three
-// bytes to a character included) is refused for want of room.
-bool ToAnsi(const std::u16string& strText, mime::String* pstrAnsi) {
-    const int nNeeded = Util_ConvertWideCharToMultiByte(
-        strText.c_str(), static_cast<int>(strText.size()), nullptr, 0);
-    if (nNeeded <= 0)
-        return false;
-    std::vector<char> buffer(static_cast<size_t>(nNeeded), '\0');
-    const int nWritten = Util_ConvertWideCharToMultiByte(
-        strText.c_str(), static_cast<int>(strText.size()), buffer.data(), nNeeded);
-    if (nWritten <= 0)
-        return false;
-    pstrAnsi->assign(buffer.data(), static_cast<size_t>(nWritten - 1));
-    return true;
+// The subject as its field holds it: ASCII as it stands, anything else as
+// base64 encoded words in UTF-8, each at most 75 characters and never
+// splitting a character, each word on a line of its own.
+mime::String SubjectFieldText(const std::u16string& strSubject) {
+    bool bAscii = true;
+    for (char16_t c : strSubject) bAscii = bAscii && c < 0x80;
+    if (bAscii) {
+        mime::String strText;
+        for (char16_t c : strSubject) strText.push_back(static_cast<char>(c));
+        return strText;
+    }
+    mime::EncodedWord word;
+    word.setDecodedText(foundation::Utf16ToUtf8(strSubject));
+    word.setCharset("UTF-8");
+    word.setEncodingType('B');
+    word.assemble();
+    // The words come separated by a space (base64 holds none): each space
+    // becomes a fold.
+    mime::String strText;
+    for (char c : word.getString()) {
+        if (c == ' ')
+            strText += "\r\n ";
+        else
+            strText.push_back(c);
+    }
+    return strText;
 }
 
 // "?Q?" or "?B?" in either case: the text holds an encoded word.
@@ -84,7 +99,7 @@ const char16_t* SubjectTag(PELLORI_DWORD nKind) {
 
 }  // namespace
 
-bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const mime::String& strSubject) {
+bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const std::u16string& strSubject) {
     if (pMessage == nullptr) {
         PELLORI_LOG(kMessageSource, "NULL == pMessage");
         return false;
@@ -95,7 +110,7 @@ bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const mime::String& st
         return false;
     }
     mime::Headers& headers = pMessage->headers();
-    headers.subject().setText(strSubject);
+    headers.subject().setText(SubjectFieldText(strSubject));
     // Mail with two Subject fields is read either way (this library joins
     // their texts): the first takes the new text and the others go, so that
     // every reader shows the one subject with the verdict. Lines without a
@@ -117,14 +132,11 @@ bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const mime::String& st
         }
     }
 
-    std::u16string strWide;
-    if (ConvertUnicode(strSubject, &strWide)) {
-        pMimeInfo->m_strSubject = std::move(strWide);
-        // The raw text of the old field goes with it: GetSubject converts a
-        // Japanese mail's raw subject once more, and would bring the old
-        // subject back over the new one.
-        pMimeInfo->m_strRawSubject.clear();
-    }
+    pMimeInfo->m_strSubject = strSubject;
+    // The raw text of the old field goes with it: GetSubject converts a
+    // Japanese mail's raw subject once more, and would bring the old subject
+    // back over the new one.
+    pMimeInfo->m_strRawSubject.clear();
     PELLORI_LOG(kMessageSource, "CMimeMessage::ChangeSubject SetSubject = %s",
                 foundation::Utf16ToUtf8(pMimeInfo->m_strSubject).c_str());
     return true;
@@ -149,17 +161,7 @@ CMimeMessage::DWORD CMimeMessage::SetSubject(const WCHAR* szSubject, int32_t dwM
             return 0;
         }
         const std::u16string strSubject = FromHostText(szSubject);
-        char szSubjectText[kMaxPathLength] = {};
-        const int nWritten = Util_ConvertWideCharToMultiByte(
-            strSubject.c_str(), static_cast<int>(nLength), szSubjectText, kMaxPathLength);
-        if (nWritten <= 0) {
-            PELLORI_LOG(kMessageSource,
-                        "0 == Util_ConvertWideCharToMultiByte((LPCTSTR)szSubject, nLen, "
-                        "szSubjectText, MAX_PATH_LENGTH)");
-            return 0;
-        }
-        const mime::String strText(szSubjectText, static_cast<size_t>(nWritten - 1));
-        return ChangeSubject(m_arrayMimeInfo[dwIndex], strText) ? 1 : 0;
+        return ChangeSubject(m_arrayMimeInfo[dwIndex], strSubject) ? 1 : 0;
     });
 }
 
@@ -180,24 +182,8 @@ CMimeMessage::DWORD CMimeMessage::PrependSubject(const WCHAR* szSubject, int32_t
             PELLORI_LOG(kMessageSource, "0 >= nAppendLen");
             return 0;
         }
-        mime::String strNewSubject;
-        if (!ToAnsi(strAppend, &strNewSubject)) {
-            PELLORI_LOG(kMessageSource,
-                        "0 == Util_ConvertWideCharToMultiByte((LPCTSTR)szName, nLen, szFileName, "
-                        "sizeof(szFileName))");
-            return 0;
-        }
-        if (!pMimeInfo->m_strSubject.empty()) {
-            mime::String strBefore;
-            if (!ToAnsi(pMimeInfo->m_strSubject, &strBefore)) {
-                PELLORI_LOG(kMessageSource,
-                            "0 == Util_ConvertWideCharToMultiByte((LPCTSTR)m_strSubject, "
-                            "m_strSubject.GetLength(), szBeforeSubject, sizeof(szBeforeSubject))");
-                return 0;
-            }
-            strNewSubject += strBefore;
-        }
-        return ChangeSubject(m_arrayMimeInfo[dwIndex], strNewSubject) ? 1 : 0;
+        return ChangeSubject(m_arrayMimeInfo[dwIndex], strAppend + pMimeInfo->m_strSubject) ? 1
+                                                                                           : 0;
     });
 }
 
@@ -248,10 +234,12 @@ CMimeMessage::DWORD CMimeMessage::DecodeWord(const char* pText, int32_t nLength,
         // The whole text up to its terminator; nLength does not cut it.
         const std::string_view strText(pText);
         mime::String strDecoded;
+        mime::String strCharset;
         if (HasEncodingMark(strText)) {
             mime::EncodedWord word(strText);
             word.parse();
             strDecoded = word.decodedText();
+            strCharset = word.charset();
         } else {
             strDecoded = mime::Base64Decoder().decode(strText);
             if (strDecoded.empty())
@@ -262,14 +250,11 @@ CMimeMessage::DWORD CMimeMessage::DecodeWord(const char* pText, int32_t nLength,
             return PELLORI_ERROR_CAN_NOT_COMPLETE;
         }
 
-        // Read in the ANSI code page whatever character set the word names,
-        // up to its first zero byte.
-        std::string_view strBytes = strDecoded;
-        const size_t nZero = strBytes.find('\0');
-        if (nZero != std::string_view::npos)
-            strBytes = strBytes.substr(0, nZero);
+        // Read in the character set the word names when it is known, else in
+        // the ANSI code page; a zero byte is U+FFFD, so that nothing after it
+        // is hidden from the host.
         std::u16string strWide;
-        if (!ConvertUnicode(strBytes, &strWide)) {
+        if (!ConvertCharsetOrAnsi(strCharset, strDecoded, &strWide)) {
             m_strDecodedWord.clear();
             return PELLORI_ERROR_CAN_NOT_COMPLETE;
         }

@@ -87,13 +87,60 @@ TEST_F(SubjectHost, PrependSubject) {
     EXPECT_EQ(Utf8(again->GetSubject(0)), "[SPAM] Hello");
 }
 
-TEST_F(SubjectHost, CharactersOutsideTheCodePageAreReplaced) {
-    Load("subject-hello.eml");
-    EXPECT_EQ(m_obj->SetSubject(Wide(u"Caf\u00e9 \u4e2d\u6587 \u0416").c_str(), 0), 1u);
-    const std::string saved = Saved();
-    EXPECT_NE(saved.find("\r\nSubject: Caf\xe9 ?? ?\r\n"), std::string::npos) << saved;
-    ObjectPtr again = Parse(saved);
-    EXPECT_EQ(Utf8(again->GetSubject(0)), "Caf\u00e9 ?? ?");
+// A subject outside ASCII is written as UTF-8 encoded words: the tag and the
+// sender's text read back in every reader, whatever its code page, and the
+// saved header holds no raw 8-bit byte.
+TEST_F(SubjectHost, TaggedSubjectsRoundTripAsEncodedWords) {
+    struct Case {
+        const char* what;
+        std::string field;
+        std::u16string want;
+    };
+    std::u16string strLong;
+    for (int i = 0; i < 40; ++i) strLong += u"\u4E2D\u6587\u90AE\u4EF6";
+    const Case cases[] = {
+        {"ASCII", "Hello", u"Hello"},
+        {"Latin-1", "=?iso-8859-1?Q?Caf=E9?=", u"Caf\u00E9"},
+        {"Cyrillic", "=?koi8-r?B?8NLJ18XUIM3J0g==?=",
+         u"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440"},
+        {"Chinese", "=?gb2312?B?1tDOxNPKvP4=?=", u"\u4E2D\u6587\u90AE\u4EF6"},
+        {"Japanese", "=?ISO-2022-JP?B?GyRCRnxLXDhsJE4lYSE8JWsbKEI=?=",
+         u"\u65E5\u672C\u8A9E\u306E\u30E1\u30FC\u30EB"},
+        {"long Chinese", "x", strLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        LoadText("From: a@example.com\r\nSubject: " + c.field +
+                 "\r\nMIME-Version: 1.0\r\n\r\nbody\r\n");
+        if (std::string(c.what) == "long Chinese") {
+            ASSERT_EQ(m_obj->SetSubject(Wide(c.want).c_str(), 0), 1u);
+        }
+        ASSERT_EQ(Utf8(m_obj->GetSubject(0)), Utf8(Wide(c.want).c_str()));
+        EXPECT_EQ(TagByKind(0), 1u);
+        const std::string strWant = Utf8(Wide(u"[Virus Infected]" + c.want).c_str());
+        EXPECT_EQ(Utf8(m_obj->GetSubject(0)), strWant);
+        const std::string saved = Saved();
+        const std::string header = saved.substr(0, saved.find("\r\n\r\n"));
+        for (char ch : header)
+            ASSERT_LT(static_cast<unsigned char>(ch), 0x80u) << header;
+        // Every encoded word at most 75 characters, every line folded.
+        for (size_t pos = header.find("=?UTF-8?B?"); pos != std::string::npos;
+             pos = header.find("=?UTF-8?B?", pos + 2)) {
+            const size_t end = header.find("?=", pos + 10);
+            ASSERT_NE(end, std::string::npos) << header;
+            EXPECT_LE(end + 2 - pos, 75u) << header;
+        }
+        for (size_t pos = 0, end = 0; pos < header.size(); pos = end + 2) {
+            end = header.find("\r\n", pos);
+            if (end == std::string::npos)
+                end = header.size();
+            EXPECT_LE(end - pos, 998u);
+        }
+        ObjectPtr again = Parse(saved);
+        EXPECT_EQ(Utf8(again->GetSubject(0)), strWant);
+    }
 }
 
 TEST_F(SubjectHost, DecodeWord) {

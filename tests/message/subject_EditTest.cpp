@@ -161,20 +161,19 @@ TEST_F(SubjectEdit, PrependSubject) {
     EXPECT_EQ(SavedSubject(*obj), strLong + u"[SPAM] Hello");
 }
 
-TEST_F(SubjectEdit, CharactersOutsideTheCodePageBecomeItsReplacement) {
-    if (!platform::testing::SetAnsiCodePage(1252))
-        GTEST_SKIP() << "needs the ANSI code page 1252";
+TEST_F(SubjectEdit, TextOutsideAsciiIsWrittenAsUtf8EncodedWords) {
     ObjectPtr obj = Parsed(testsupport::ReadFixture("subject-hello.eml"));
     EXPECT_EQ(obj->SetSubject(ToHostText(u"Caf\u00e9 \u4e2d\u6587"), 0), 1u);
-    EXPECT_EQ(SubjectOf(*obj), u"Caf\u00e9 ??");
+    EXPECT_EQ(SubjectOf(*obj), u"Caf\u00e9 \u4e2d\u6587");
     const std::string saved = Assembled(*obj);
-    // Raw bytes of the code page, no encoded word.
-    EXPECT_NE(saved.find("\r\nSubject: Caf\xe9 ??\r\n"), std::string::npos) << saved;
-    EXPECT_EQ(SavedSubject(*obj), u"Caf\u00e9 ??");
+    // No raw 8-bit byte: one UTF-8 word of the whole text.
+    EXPECT_NE(saved.find("\r\nSubject: =?UTF-8?B?Q2Fmw6kg5Lit5paH?=\r\n"), std::string::npos)
+        << saved;
+    EXPECT_EQ(SavedSubject(*obj), u"Caf\u00e9 \u4e2d\u6587");
 
-    // The old subject is carried over in the same code page.
+    // The old subject is carried over whole, whatever the ANSI code page.
     EXPECT_EQ(obj->TagSubjectByKind(0, 0), 1u);
-    EXPECT_EQ(SavedSubject(*obj), u"[Virus Infected]Caf\u00e9 ??");
+    EXPECT_EQ(SavedSubject(*obj), u"[Virus Infected]Caf\u00e9 \u4e2d\u6587");
 }
 
 TEST_F(SubjectEdit, NestedMessageKeepsItsOwnSubject) {
@@ -202,10 +201,10 @@ TEST_F(SubjectEdit, RefusalsChangeNothing) {
     EXPECT_EQ(obj->PrependSubject(nullptr, 0), 0u);
     EXPECT_EQ(log.Count("CMimeMessage.cpp", "NULL == szSubject"), 2);
     EXPECT_EQ(obj->TagSubject(nullptr, 0), 0u);
-    EXPECT_EQ(NoticeAccess::ChangeSubject(*obj, nullptr, "x"), false);
+    EXPECT_EQ(NoticeAccess::ChangeSubject(*obj, nullptr, u"x"), false);
     EXPECT_EQ(log.Count("CMimeMessage.cpp", "NULL == pMessage"), 1);
     mime::Message stranger;
-    EXPECT_EQ(NoticeAccess::ChangeSubject(*obj, &stranger, "x"), false);
+    EXPECT_EQ(NoticeAccess::ChangeSubject(*obj, &stranger, u"x"), false);
     EXPECT_EQ(SubjectOf(*obj), u"Hello");
     EXPECT_EQ(Assembled(*obj), mail);
 
@@ -235,13 +234,15 @@ TEST(DecodeWord, DecodesOneWord) {
         {"=?iso-8859-1?q?Caf=E9?=", 0, u"Caf\u00e9", 4},
         {"=?utf-8?B?SGVsbG8=?=", 0, u"Hello", 5},
         {"=?utf-8?b?SGVsbG8=?=", 0, u"Hello", 5},
-        // Read in the ANSI code page, whatever the word names.
-        {"=?utf-8?B?w6k=?=", 0, u"\u00c3\u00a9", 2},
+        // Read in the charset the word names; an unknown one in the ANSI
+        // code page.
+        {"=?utf-8?B?w6k=?=", 0, u"\u00e9", 2},
+        {"=?x-unknown?B?w6k=?=", 0, u"\u00c3\u00a9", 2},
         {"SGVsbG8=", 0, u"Hello", 5},
         // Nothing of base64 in it: quoted-printable.
         {"!@#", 0, u"!@#", 3},
-        // Read up to the first zero byte; the length counts every byte.
-        {"=?us-ascii?Q?ab=00cd?=", 0, u"ab", 5},
+        // A zero byte is U+FFFD and hides nothing; the length counts bytes.
+        {"=?us-ascii?Q?ab=00cd?=", 0, u"ab\ufffdcd", 5},
         {"=?us-ascii?Q?"
          "?=",
          1003, u"(null)", 0},

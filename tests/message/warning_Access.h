@@ -34,7 +34,7 @@ struct CMimeMessageTestPeer<NoticeTestTag> {
     }
     static const mime::String& WarningText(const CMimeMessage& obj) { return obj.m_strWarningText; }
     static bool ChangeSubject(CMimeMessage& obj, mime::Message* pMessage,
-                              const mime::String& strSubject) {
+                              const std::u16string& strSubject) {
         return obj.ChangeSubject(pMessage, strSubject);
     }
     static bool AddTextBodyPart(CMimeMessage& obj, mime::Message* pMessage,
