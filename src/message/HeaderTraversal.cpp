@@ -215,10 +215,15 @@ void CMimeMessage::TraverseField(CMimeInfo* pMimeInfo, mime::Field* pField,
             TraverseAddressList(pMimeInfo, dwKind, pMimeBodyInfo,
                                 static_cast<mime::AddressList*>(&fieldBody));
             break;
-        case mime::ClassId::DateTime:
+        case mime::ClassId::DateTime: {
             // Only the message's own Date counts; a part's Date says nothing
-            // about when the mail was sent.
-            if (pMimeBodyInfo == nullptr) {
+            // about when the mail was sent. A Resent-Date is the time of a
+            // resend: it stands for the date only when there is no Date.
+            const bool bDateField = mime::Strcasecmp(strFieldName, "DATE") == 0;
+            if (pMimeBodyInfo == nullptr &&
+                (bDateField || pMimeInfo->m_bDateFromDateField == 0)) {
+                if (bDateField)
+                    pMimeInfo->m_bDateFromDateField = 1;
                 const auto& date = static_cast<const mime::DateTime&>(fieldBody);
                 pMimeInfo->m_tDate = date.asCalendarTime();
                 pMimeInfo->m_strDate = foundation::AsciiToWide(
@@ -226,6 +231,7 @@ void CMimeMessage::TraverseField(CMimeInfo* pMimeInfo, mime::Field* pField,
                                        date.hour(), date.minute(), date.second()));
             }
             break;
+        }
         case mime::ClassId::DispositionType:
             TraverseDispositionType(pMimeInfo, dwKind, pMimeBodyInfo,
                                     static_cast<mime::DispositionType*>(&fieldBody));

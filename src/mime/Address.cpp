@@ -3,7 +3,10 @@
 // Lenient on purpose, so that every address a reader shows is seen:
 // - a mailbox without '<' may still have a display name before its
 //   bare-address ("John a@b.c"); one without '@' is a local part alone;
-// - an obsolete route ("<@a,@b:c@d>") is kept apart from the address;
+// - an obsolete route ("<@a,@b:c@d>", also without the brackets) is kept
+//   apart from the address;
+// - a bare address's domain may have blanks around its dots (obs-domain);
+// - specials in a display name before '<' ("jane@home <j@x>") stay in it;
 // - an unclosed '<' ends at the end of the mailbox (reported); unclosed
 //   quotes and comments are text (reported);
 // - the display name is the phrase as written without quotes and comments,
@@ -29,12 +32,14 @@ bool IsWord(const AddressToken& t) {
 }
 
 // phrase = 1*word, words joined by one space where the text had a gap.
+// With `keepSpecials` the specials stay as written: a display name before
+// '<' such as "jane@home" is shown by readers as it stands.
 String Phrase(std::string_view text, const std::vector<AddressToken>& tokens, size_t from,
-              size_t to) {
+              size_t to, bool keepSpecials = false) {
     String out;
     for (size_t k = from; k < to; ++k) {
         const AddressToken& t = tokens[k];
-        if (t.kind == AddressToken::Special && t.special != '.') {
+        if (t.kind == AddressToken::Special && t.special != '.' && !keepSpecials) {
             continue;
         }
         if (!out.empty() && t.gapBefore) {
@@ -54,6 +59,14 @@ String Joined(std::string_view text, const std::vector<AddressToken>& tokens, si
         out += parse::Unfold(text.substr(tokens[k].begin, tokens[k].end - tokens[k].begin));
     }
     return out;
+}
+
+bool StartsWithDot(std::string_view text, const AddressToken& t) {
+    return t.kind == AddressToken::Atom && t.end > t.begin && text[t.begin] == '.';
+}
+
+bool EndsWithDot(std::string_view text, const AddressToken& t) {
+    return t.kind == AddressToken::Atom && t.end > t.begin && text[t.end - 1] == '.';
 }
 
 bool NeedsQuotes(std::string_view phrase) {
@@ -123,7 +136,7 @@ void Mailbox::parse() {
     size_t specBegin = 0;
     size_t specEnd = n;
     if (open < n) {
-        m_displayName = Phrase(text, tokens, 0, open);
+        m_displayName = Phrase(text, tokens, 0, open, true);
         size_t close = n;
         for (size_t k = open + 1; k < n; ++k) {
             if (tokens[k].kind == AddressToken::Special && tokens[k].special == '>') {
@@ -145,6 +158,18 @@ void Mailbox::parse() {
                     specBegin = k + 1;
                     break;
                 }
+            }
+        }
+    }
+    if (open == n && specBegin < specEnd && tokens[specBegin].kind == AddressToken::Special &&
+        tokens[specBegin].special == '@') {
+        // An obsolete route without angle brackets ("@relay:bob@host"): the
+        // address is what follows the route, as inside brackets.
+        for (size_t k = specBegin; k < specEnd; ++k) {
+            if (tokens[k].kind == AddressToken::Special && tokens[k].special == ':') {
+                m_route = Joined(text, tokens, specBegin, k);
+                specBegin = k + 1;
+                break;
             }
         }
     }
@@ -172,9 +197,13 @@ void Mailbox::parse() {
                (localBegin == at || !tokens[localBegin].gapBefore)) {
             --localBegin;
         }
+        // obs-domain = atom *("." atom), with CFWS around the dots: a word
+        // next to a dot belongs to the domain across blanks too.
         domainEnd = at + 1;
         while (domainEnd < specEnd && IsWord(tokens[domainEnd]) &&
-               (domainEnd == at + 1 || !tokens[domainEnd].gapBefore)) {
+               (domainEnd == at + 1 || !tokens[domainEnd].gapBefore ||
+                EndsWithDot(text, tokens[domainEnd - 1]) ||
+                StartsWithDot(text, tokens[domainEnd]))) {
             ++domainEnd;
         }
         m_displayName = Phrase(text, tokens, specBegin, localBegin);

@@ -245,8 +245,13 @@ void DateTime::parse() {
     int h = time ? time->h : 0;
     int mi = time ? time->m : 0;
     int s = time ? time->s : 0;
+    // A zone of a day or more ("-3000") is no zone any mail means: the date
+    // is still the sender's, read as UTC.
+    if (zone <= -24 * 60 || zone >= 24 * 60) {
+        zone = 0;
+    }
     bool valid = year >= 1000 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-                 day <= 31 && h <= 23 && mi <= 59 && s <= 60 && zone > -24 * 60 && zone < 24 * 60;
+                 day <= 31 && h <= 23 && mi <= 59 && s <= 60;
     if (!valid) {
         if (!parse::Trim(text).empty()) {
             report(RepairKind::DateUnparseable, 0);

@@ -101,6 +101,7 @@ public:
     std::vector<std::u16string> m_arrayReceiverAddress;
     std::u16string m_strDate;
     int64_t m_tDate = 0;  // seconds since 1970-01-01; 0 without a date
+    uint32_t m_bDateFromDateField = 0;  // the date is the Date field's, not a Resent-Date's
     std::u16string m_strSubject;
     mime::String m_strRawSubject;  // raw words of this message's own Subject fields
     uint32_t m_bIso2022JpSubject = 0;  // this message's subject words were ISO-2022-JP

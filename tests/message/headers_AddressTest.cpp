@@ -52,6 +52,30 @@ TEST(HeadersAddress, ListsGroupsAndSingleMailboxes) {
     EXPECT_EQ(pMimeInfo->m_strSenderAddress, u"sender-only@");
 }
 
+// Faults found in real mail, each with the name and address it must give.
+TEST(HeadersAddress, RealMailForms) {
+    struct Row {
+        const char* szHeaders;
+        Names names;
+        Names addresses;
+    };
+    const Row rows[] = {
+        {"From: jane@home <jane@example.com>", {u"jane@home"}, {u"jane@example.com"}},
+        {"From: @relay.example:bob!uucp.example.com", {u""}, {u"bob!uucp.example.com"}},
+        {"From: jdoe@test   . example", {u""}, {u"jdoe@test.example"}},
+    };
+    for (const Row& row : rows) {
+        WalkedMail mail(MailOf(row.szHeaders));
+        ASSERT_TRUE(mail.Parsed()) << row.szHeaders;
+        const CMimeInfo* pMimeInfo = mail.Message();
+        ASSERT_NE(pMimeInfo, nullptr);
+        EXPECT_EQ(pMimeInfo->m_arrayFromName, row.names)
+            << row.szHeaders << ": got " << ShowAll(pMimeInfo->m_arrayFromName);
+        EXPECT_EQ(pMimeInfo->m_arrayFromAddress, row.addresses)
+            << row.szHeaders << ": got " << ShowAll(pMimeInfo->m_arrayFromAddress);
+    }
+}
+
 TEST(HeadersAddress, AddressFieldsOfABodyPartChangeNothing) {
     WalkedMail mail(testsupport::ReadFixture("headers-kinds.eml"));
     ASSERT_TRUE(mail.Parsed());

@@ -223,6 +223,15 @@ TEST(HeadersDate, ReadsTheFormsOfTheDateField) {
         // The last Date field wins.
         {"Date: 1 Jan 2000 00:00:00 +0000\nDate: 5 Mar 2011 23:59:59 -0500", u"2011-3-5 23:59:59",
          1299387599},
+        // A zone of a day or more keeps the date, counted as +0000.
+        {"Date: Sat, 5 Mar 2011 09:07:02 -3000", u"2011-3-5 9:7:2", 1299316022},
+        // The Date field is the message's date; a Resent-Date stands for it
+        // only when there is no Date, before or after it.
+        {"Resent-Date: 1 Jan 2012 00:00:00 +0000\nDate: 5 Mar 2011 23:59:59 -0500",
+         u"2011-3-5 23:59:59", 1299387599},
+        {"Date: 5 Mar 2011 23:59:59 -0500\nResent-Date: 1 Jan 2012 00:00:00 +0000",
+         u"2011-3-5 23:59:59", 1299387599},
+        {"Resent-Date: 1 Jan 2000 00:00:00 +0000", u"2000-1-1 0:0:0", 946684800},
         {"Subject: no date", u"", 0},
     };
     for (const Row& row : rows) {

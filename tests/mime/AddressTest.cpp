@@ -62,6 +62,14 @@ TEST(AddressListTest, Table) {
         {"\"Ann <ann@x>", "\"Ann|ann|x"},
         {"ann@x>", "|ann|x"},
         {"John a@b.c", "John|a|b.c"},
+        // Found in real mail: "@" in a display name kept as written; a route
+        // without angle brackets; blanks around the dots of a domain.
+        {"jane@home <jane@example.com>", "jane@home|jane|example.com"},
+        {"@relay.example:bob!uucp.example.com", "|bob!uucp.example.com|"},
+        {"@relay.example:bob@host.example", "|bob|host.example"},
+        {"jdoe@test   . example", "|jdoe|test.example"},
+        {"jdoe@test .example, b@y", "|jdoe|test.example; |b|y"},
+        {"Jo jdoe@test. example", "Jo|jdoe|test.example"},
         {"<a@x> <b@y>", "|a|x"},
         {"", ""},
     };
