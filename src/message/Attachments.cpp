@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "decode/AnsiText.h"
+#include "decode/CharsetText.h"
 #include "decode/EncodedWords.h"
 #include "decode/LibraryRoute.h"
 #include "foundation/Text.h"
@@ -82,9 +83,10 @@ bool AsciiEqualsIgnoreCase(std::string_view strAscii, std::u16string_view strWid
 
 // True when the raw name (a parameter's value) reads as strName, in any
 // letter case, in one of the readings the host may have been given: by the
-// character sets its encoded words name, as bytes of the ANSI code page, or
-// with its encoded words undone and their bytes read in the ANSI code page
-// (how the walk names an attachment when the conversion library is absent).
+// conversion library, as the walk reads it (words in the charsets they name,
+// how it names an attachment when the library is absent), as bytes of the
+// ANSI code page, or with its encoded words undone and their bytes read in
+// the ANSI code page (how names were read before).
 bool NameMatches(const mime::String& strRawName, const std::u16string& strName) {
     if (strRawName.empty())
         return false;
@@ -101,6 +103,11 @@ bool NameMatches(const mime::String& strRawName, const std::u16string& strName) 
         if (!strConverted.empty() && foundation::EqualsIgnoreCase(strConverted, strName))
             return true;
     }
+    // The walk's own reading: words in their charsets, raw bytes as UTF-8
+    // when they are UTF-8.
+    std::u16string strRead;
+    if (DecodeHeaderText(strRawName, &strRead) && foundation::EqualsIgnoreCase(strRead, strName))
+        return true;
     std::u16string strAnsi;
     if (ConvertUnicode(strRawName, &strAnsi) && foundation::EqualsIgnoreCase(strAnsi, strName))
         return true;

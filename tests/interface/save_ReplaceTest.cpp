@@ -151,6 +151,23 @@ TEST_F(SaveTest, ReplaceAttachmentDataKeepsTheNameAsItWas) {
     EXPECT_EQ(Saved(), viaSlot52) << "slot 13 is slot 52 without a new name";
 }
 
+// The part is found by the name the host was given, read in the charset its
+// word names (here without the conversion library).
+TEST_F(SaveTest, APartNamedInUtf8WordsIsFoundByItsName) {
+    LoadText(
+        "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=z\r\n\r\n"
+        "--z\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
+        "--z\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Disposition: attachment; filename=\"=?utf-8?B?4oKsLmV4ZQ==?=\"\r\n\r\nx\r\n"
+        "--z--\r\n");
+    ASSERT_EQ(host_test::Utf8(m_obj->GetAttachmentName(0, 0)), "\u20ac.exe");
+    const std::string content = "cleaned";
+    EXPECT_EQ(m_obj->ReplaceAttachmentData(0, content.data(), content.size(),
+                                           m_obj->GetAttachmentName(0, 0), 0),
+              1u);
+    EXPECT_NE(Saved().find("Y2xlYW5lZA=="), std::string::npos) << "the new content, in base64";
+}
+
 // ------------------------------------------------------------ from a file
 
 TEST_F(SaveTest, ReplacementFromAFileTakesTheWholeFile) {
