@@ -263,6 +263,30 @@ TEST(HeadersAcp1252, AZeroInANameKeepsWhatFollows) {
     }
 }
 
+// A broken word (no "?=") in the fields that can hold one: still read in the
+// charset it names, as readers show it.
+TEST(HeadersAcp1252, ABrokenWordReadsInItsCharsetInEveryField) {
+    HEADERS_REQUIRE_ACP(1252u);
+    const std::string strMail =
+        "Subject: =?utf-8?B?w6ljb2xl\r\nFrom: =?utf-8?B?w6ljb2xl <a@example.com>\r\n"
+        "Content-Type: multipart/mixed; boundary=z\r\n\r\n"
+        "--z\r\nContent-Description: =?utf-8?B?w6ljb2xl\r\n"
+        "Content-Disposition: attachment; filename=\"=?utf-8?B?w6ljb2xl\"\r\n\r\nx\r\n"
+        "--z--\r\n";
+    WalkedMail mail(strMail);
+    ASSERT_TRUE(mail.Parsed());
+    const CMimeInfo* pMimeInfo = mail.Message();
+    ASSERT_NE(pMimeInfo, nullptr);
+    const std::string strWant = Show(u"\u00E9cole");
+    EXPECT_EQ(Show(pMimeInfo->m_strSubject), strWant);
+    ASSERT_EQ(pMimeInfo->m_arrayFromName.size(), 1u);
+    EXPECT_EQ(Show(pMimeInfo->m_arrayFromName[0]), strWant);
+    const CMimeBodyInfo* pPart = mail.Part(0);
+    ASSERT_NE(pPart, nullptr);
+    EXPECT_EQ(Show(pPart->m_strDescription), strWant);
+    EXPECT_EQ(Show(pPart->m_strFileName), strWant);
+}
+
 // A description names a part without a file name with its own wide text:
 // characters outside the ANSI code page survive.
 TEST(HeadersAcp1252, DescriptionNamesThePartInItsCharset) {
