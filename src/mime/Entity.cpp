@@ -131,6 +131,19 @@ bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
     return false;
 }
 
+// True when a line of the header block (a junk line kept as a nameless
+// field) is a delimiter line of `boundary`: written into the Content-Type,
+// the boundary would end the header block there when the mail is read again.
+bool DelimiterInHeaders(const Headers& headers, std::string_view boundary) {
+    const std::vector<String> boundaries{String(boundary)};
+    for (int i = 0; i < headers.numFields(); ++i) {
+        if (parse::IsDelimiterLineOf(headers.fieldAt(i).getString(), 0, boundaries)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const Class& Entity::staticClass() {
@@ -262,9 +275,10 @@ void Entity::reconcileBoundary() {
     // parent's boundary), is never written for a rebuilt body.
     // Nor one whose delimiter occurs inside the parts (a part that ran to the
     // end of its body, a part added by hand).
+    // Nor one that a junk line of the header block would delimit.
     auto usable = [&](const String& b) {
         return parse::IsCleanBoundary(b) && !ConflictsWithAncestors(body, b) &&
-               !parse::BoundaryOccursIn(body, b);
+               !parse::BoundaryOccursIn(body, b) && !DelimiterInHeaders(*m_headers, b);
     };
     if (type.isModified() && usable(written)) {
         // The user set the type or boundary: the parts follow it.
