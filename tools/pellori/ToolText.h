@@ -1,41 +1,40 @@
-// UTF-16 to UTF-8 for the tool's output and the file names it opens. The
-// tool sees only the public header, so it carries this one conversion itself.
+// Text helpers of the tool: UTF-16 and UTF-8, and the two ways the tool shows
+// a text it did not write itself (quoted for people, as a JSON string). The
+// tool sees only the public header, so it carries these conversions itself.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "pellori/Pellori.h"
+
 namespace tool {
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-inline std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return out;
-}
+std::string Utf8(const std::u16string& text);
+// UTF-8 to UTF-16; a byte that starts no valid sequence becomes U+FFFD.
+std::u16string Widen(const std::string& text);
+// A zero-terminated text the library returned; empty for none.
+std::u16string FromLibrary(const PELLORI_WCHAR* text);
+
+// True for the characters that act on a terminal or change the order in
+// which text is shown: C0 and C1 controls, DEL, and the bidirectional marks,
+// embeddings, overrides and isolates. A name "invoice\u202Efdp.exe" would
+// otherwise display as "invoiceexe.pdf".
+bool IsHiddenEffect(char32_t c);
+
+// A text for people: in double quotes, with \" \\ \r \n \t, and \xHH or
+// \uHHHH for the characters above; "(none)" for none.
+std::string Quoted(const std::u16string& text);
+std::string Quoted(const PELLORI_WCHAR* text);
+// The same without quotes, for file names in messages.
+std::string Escaped(const std::u16string& text);
+// A JSON string (with its quotes): the JSON escapes, and \uHHHH for the
+// characters above, so that the JSON shown on a terminal is safe as well.
+std::string JsonString(const std::u16string& text);
+std::string JsonString(const PELLORI_WCHAR* text);  // null for none
+
+// A result code as the tool shows it: "2" below 10, else "0x840000".
+std::string CodeText(uint32_t code);
 
 }  // namespace tool
