@@ -1,5 +1,7 @@
 #include "message/QuerySupport.h"
 
+#include <algorithm>
+
 #include "foundation/Text.h"
 #include "mime/Base64.h"
 #include "platform/Platform.h"
@@ -84,8 +86,11 @@ uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
                              std::string_view strBase64) {
     // Pieces of 256 KiB of text: their output stays in the cache beside
     // them, and the write of one piece costs little beside its decoding.
+    // The buffer is no larger than the part needs: most parts are small, and
+    // clearing 192 KiB for each of them cost more than decoding them.
     constexpr size_t kPiece = 256 * 1024;
-    mime::String strBuffer(mime::Base64DecodeState::maxStepOutput(kPiece), '\0');
+    mime::String strBuffer(
+        mime::Base64DecodeState::maxStepOutput(std::min(kPiece, strBase64.size())), '\0');
     platform::File file;
     const uint32_t dwOpen =
         file.Open(strPath, platform::Access::ReadWrite, platform::kShareNone, Creation(bCreateNew));
