@@ -114,7 +114,9 @@ void CMimeMessage::ConvertUuencodedParts(mime::Entity* pEntity) {
 void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
     if (pEntity == nullptr)
         return;
-    const mime::String strText(pEntity->body().getString());
+    // Read in place: the body is not changed until its new parts replace it
+    // at the end, and a copy of a large text cost as much as its decoding.
+    const std::string_view strText = pEntity->body().getString();
     // Positions are 32-bit; a text body beyond that is left as it is (it
     // still reaches the scanner whole, as a text body).
     if (strText.size() > static_cast<size_t>(INT32_MAX))
