@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "decode/LibraryRoute.h"
+#include "message/MailContent.h"
 #include "mime/MimeString.h"
 #include "pellori/Pellori.h"
 #include "platform/Platform.h"
@@ -284,7 +285,7 @@ private:
     CMimeInfoMap m_mapMimeInfo;        // message node -> its record; owns the records
     CMimeInfoArray m_arrayMimeInfo;    // message nodes in walk order; dwMailIndex indexes it
     std::u16string m_strDecodedWord;   // what DecodeWord last returned
-    mime::String m_strContent;         // the raw mail
+    CMailContent m_strContent;         // the raw mail, shared with the tree
     mime::String m_strRawSubject;      // raw text of the subject's encoded words
     uint32_t m_bIso2022JpSubject = 0;  // the subject was converted as ISO-2022-JP
     mime::String m_strWarningText;     // warning texts already added

@@ -190,7 +190,7 @@ CMimeMessage::DWORD CMimeMessage::Open(const WCHAR* szPath) {
         if (pReadBuffer == nullptr)
             return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
 
-        DWORD dwRet = ReadMailFile(FromHostText(szPath), pReadBuffer.get(), &m_strContent);
+        DWORD dwRet = ReadMailFile(FromHostText(szPath), pReadBuffer.get(), &m_strContent.Own());
         // What was read, which is the size unless the file changed meanwhile.
         m_nContentLength = m_strContent.size();
         if (dwRet == 0)
@@ -217,7 +217,7 @@ CMimeMessage::DWORD CMimeMessage::ParseBuffer() {
         // An earlier mail goes, records before the tree; the content the
         // host has just put in stays.
         if (m_pMailMessage != nullptr || !m_mapMimeInfo.empty()) {
-            mime::String strContent = std::move(m_strContent);
+            CMailContent strContent = std::move(m_strContent);
             Close();
             m_strContent = std::move(strContent);
         }
@@ -258,7 +258,8 @@ CMimeMessage::DWORD CMimeMessage::CreateMailMessage() {
     if (m_strContent.empty())
         return PELLORI_ERROR_BAD_ARGUMENTS;
     try {
-        m_pMailMessage = std::make_unique<mime::Message>(m_strContent);
+        // Built over the content itself: the mail is not held twice.
+        m_pMailMessage = std::make_unique<mime::Message>(m_strContent.Share());
         return 0;
     } catch (...) {
         PELLORI_LOG(kMessageSource, "[ERROR] CMimeMessage::CreateMailMessage Error Occurred [%d])",

@@ -32,7 +32,7 @@ struct CMimeMessageTestPeer<TraverseTestTag> {
     static mime::Message* Tree(const CMimeMessage& obj) { return obj.m_pMailMessage.get(); }
     static uint32_t Parsed(const CMimeMessage& obj) { return obj.m_bParsed; }
     static uint64_t ContentLength(const CMimeMessage& obj) { return obj.m_nContentLength; }
-    static const mime::String& Content(const CMimeMessage& obj) { return obj.m_strContent; }
+    static const mime::String& Content(const CMimeMessage& obj) { return obj.m_strContent.str(); }
 
     static void ConvertUuencodedParts(CMimeMessage& obj, mime::Entity* pEntity) {
         obj.ConvertUuencodedParts(pEntity);
