@@ -128,6 +128,34 @@ bool PartHasName(mime::BodyPart& part, const std::u16string& strName) {
     return false;
 }
 
+// The part's names for the index of names: each one, ASCII letters in lower
+// case, when all are plain (ASCII without encoded words, which NameMatches
+// compares as they stand); false when one needs the full comparison.
+bool PlainPartNames(mime::BodyPart& part, std::vector<std::string>* pNames) {
+    const auto add = [pNames](const mime::String& strRaw) {
+        if (strRaw.empty())
+            return true;  // an empty name matches nothing
+        if (strRaw.find("=?") != mime::String::npos)
+            return false;
+        std::string strKey;
+        strKey.reserve(strRaw.size());
+        for (const char c : strRaw) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+            strKey.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
+        }
+        pNames->push_back(std::move(strKey));
+        return true;
+    };
+    if (const mime::MediaType* pType = ExistingContentType(part))
+        if (!add(pType->name()))
+            return false;
+    if (const mime::DispositionType* pDisposition = ExistingDisposition(part))
+        if (!add(pDisposition->filename()))
+            return false;
+    return true;
+}
+
 // The parts below the direct parts of a message's body, in document order,
 // without entering forwarded mails (they are messages of their own).
 mime::BodyPart* FindDeeperNamedPart(mime::Body& body, const std::u16string& strName) {
@@ -265,6 +293,8 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFromBuffer(int32_t nIndex, co
         const std::u16string strNewName = FromHostText(szNewName);
         ReplacePartContent(*pPart, std::string_view(pBuffer, static_cast<size_t>(nLength)),
                            strNewName.empty() ? nullptr : &strNewName, m_arrayDetachedNode);
+        if (!strNewName.empty())
+            m_namedPartIndex.Clear();  // the part goes by its new name now
         return 1;
     });
 }
@@ -335,9 +365,11 @@ mime::BodyPart* CMimeMessage::FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex
     const int nParts = body.numBodyParts();
     if (nParts == 0)
         return nullptr;
-    for (int i = 0; i < nParts; ++i)
-        if (PartHasName(body.bodyPartAt(i), strName))
-            return &body.bodyPartAt(i);
+    // The direct parts by the index of their names: replacing every
+    // attachment stays linear in their number.
+    if (mime::BodyPart* pPart =
+            m_namedPartIndex.FindFirst(body, strName, PlainPartNames, PartHasName))
+        return pPart;
     if (mime::BodyPart* pPart = FindDeeperNamedPart(body, strName))
         return pPart;
     // A part no parameter names (an attachment named after its description

@@ -32,6 +32,7 @@
 
 #include "decode/LibraryRoute.h"
 #include "message/MailContent.h"
+#include "message/NamedParts.h"
 #include "mime/MimeString.h"
 #include "pellori/Pellori.h"
 #include "platform/Platform.h"
@@ -290,6 +291,7 @@ private:
     uint32_t m_bIso2022JpSubject = 0;  // the subject was converted as ISO-2022-JP
     mime::String m_strWarningText;     // warning texts already added
     CLibraryRoute m_libraryRoute;      // the conversion library, held from its first use to Close
+    CNamedPartIndex m_namedPartIndex;  // the direct parts by name, for the replacements
 
     // COM for the constructing thread; uninitialised when the object goes.
     platform::ComApartment m_comApartment;

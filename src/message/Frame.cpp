@@ -67,6 +67,7 @@ void CMimeMessage::ResetFields() {
     m_bParsed = 0;
     m_strContent.clear();
     m_strWarningText.clear();
+    m_namedPartIndex.Clear();
     m_nContentLength = 0;
     m_bIso2022JpSubject = 0;
 }
@@ -152,6 +153,7 @@ void CMimeMessage::Close() {
         m_bIso2022JpSubject = 0;
         m_strRawSubject.clear();
         m_libraryRoute.Release();
+        m_namedPartIndex.Clear();
     } catch (...) {
         LogInterfaceException("Close");
     }

@@ -351,4 +351,43 @@ TEST_F(SaveTest, AContainerReplacedWholeTakesItsPartsOutOfTheMail) {
     EXPECT_EQ(Saved(), saved);
 }
 
+// Several replacements on one object, as a host replaces attachment after
+// attachment: each finds the first part of its name as the mail stands, also
+// a part that an encoded word names before a plain one, and a part by the
+// new name an earlier replacement gave it.
+TEST_F(SaveTest, ReplacementsInARowFindThePartsAsTheMailStandsNow) {
+    const std::string mail =
+        "From: a@example.com\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/plain\r\n\r\nText.\r\n"
+        "--b\r\nContent-Type: application/octet-stream; name=\"=?utf-8?Q?dup.bin?=\"\r\n"
+        "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "b25l\r\n"
+        "--b\r\nContent-Type: application/octet-stream; name=\"dup.bin\"\r\n"
+        "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "dHdv\r\n"
+        "--b\r\nContent-Type: application/octet-stream; name=\"next.bin\"\r\n"
+        "Content-Disposition: attachment; filename=\"next.bin\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\ndGhyZWU=\r\n"
+        "--b--\r\n";
+    LoadText(mail);
+    const auto replace = [&](const char16_t* name, const std::string& content,
+                             const char16_t* newName) {
+        return m_obj->ReplaceAttachmentFromBuffer(
+            0, content.data(), content.size(), Wide(name).c_str(),
+            newName != nullptr ? Wide(newName).c_str() : nullptr, 0);
+    };
+    EXPECT_EQ(replace(u"DUP.BIN", "first", nullptr), 1u);
+    EXPECT_EQ(replace(u"next.bin", "renamed", u"renamed.bin"), 1u);
+    EXPECT_EQ(replace(u"Renamed.bin", "second", nullptr), 1u);
+    EXPECT_EQ(replace(u"next.bin", "nowhere", nullptr), 1u);  // no part has that name now
+
+    save_test::ObjectPtr again = Parse(Saved());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(AttachmentNames(again.get(), 0), (Names{"dup.bin", "dup.bin", "renamed.bin"}));
+    EXPECT_EQ(Extract(again.get(), 0, 0), "first");
+    EXPECT_EQ(Extract(again.get(), 1, 0), "two");
+    EXPECT_EQ(Extract(again.get(), 2, 0), "second");
+}
+
 }  // namespace
