@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "foundation/Text.h"
 #include "platform/Platform.h"
@@ -185,20 +186,35 @@ uint32_t AnsiCodePageOf(const char* acp, const char* const* locale) {
 uint32_t AnsiCodePage() {
     // Asked for at every conversion of a header text: the answer is kept
     // with the values it came from and worked out again only when one of
-    // them changed (tests change PELLORI_ACP while running). The four
-    // variables are found in one pass over the environment, as getenv
-    // would find each (the first entry of a name counts).
+    // them changed (tests change PELLORI_ACP while running). The environment
+    // is taken as unchanged while its table holds the same entries (setenv,
+    // putenv and unsetenv each change an entry or the count) and the four
+    // values read the same; otherwise the four variables are found again in
+    // one pass, as getenv would find each (the first entry of a name counts).
     static constexpr std::string_view kNames[4] = {"PELLORI_ACP", "LC_ALL", "LC_CTYPE", "LANG"};
     struct Cache {
         bool valid = false;
+        std::vector<char*> entries;  // the environment's table as it was read
+        const char* found[4] = {};   // where each value stood in it, or none
         std::string values[4];
-        bool present[4] = {};
         uint32_t codePage = 1252;
     };
     thread_local Cache cache;
+    size_t count = 0;
+    if (environ != nullptr)
+        while (environ[count] != nullptr)
+            ++count;
+    if (cache.valid && count == cache.entries.size() &&
+        (count == 0 || std::memcmp(environ, cache.entries.data(), count * sizeof(char*)) == 0)) {
+        bool same = true;
+        for (int i = 0; i < 4 && same; ++i)
+            same = cache.found[i] == nullptr || cache.values[i] == cache.found[i];
+        if (same)
+            return cache.codePage;
+    }
     const char* now[4] = {};
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const char* text = *entry;
+    for (size_t e = 0; e < count; ++e) {
+        const char* text = environ[e];
         if (text[0] != 'P' && text[0] != 'L')
             continue;
         for (int i = 0; i < 4; ++i) {
@@ -210,15 +226,10 @@ uint32_t AnsiCodePage() {
             }
         }
     }
-    bool same = cache.valid;
-    for (int i = 0; i < 4 && same; ++i)
-        same = cache.present[i] == (now[i] != nullptr) &&
-               (now[i] == nullptr || cache.values[i] == now[i]);
-    if (same)
-        return cache.codePage;
     cache.codePage = AnsiCodePageOf(now[0], now + 1);
+    cache.entries.assign(environ, environ + count);
     for (int i = 0; i < 4; ++i) {
-        cache.present[i] = now[i] != nullptr;
+        cache.found[i] = now[i];
         cache.values[i] = now[i] != nullptr ? now[i] : "";
     }
     cache.valid = true;
