@@ -109,6 +109,17 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
+// A new file, or -1 (EEXIST when there is one of that name). O_EXCL never
+// opens what is there, so no named pipe can hold it and O_NONBLOCK is not
+// needed.
+int CreateRetrying(const char* path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 struct File::Impl {
@@ -162,7 +173,7 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         switch (disposition) {
             case Disposition::CreateNew:
-                fd = OpenRetrying(native.c_str(), flags | O_CREAT | O_EXCL, 0666);
+                fd = CreateRetrying(native.c_str(), flags);
                 existed = false;
                 break;
             case Disposition::OpenExisting:
@@ -172,12 +183,16 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
             case Disposition::OpenAlways:
                 // Tell "opened" from "created" as Windows does (183), without
                 // a window in which another process could create it unseen.
-                fd = OpenRetrying(native.c_str(), flags, 0);
-                existed = fd >= 0;
-                if (fd < 0 && errno == ENOENT) {
-                    fd = OpenRetrying(native.c_str(), flags | O_CREAT | O_EXCL, 0666);
-                    if (fd < 0 && errno == EEXIST)
-                        continue;  // created meanwhile
+                // Creating is tried first: a scanner's files are mostly new.
+                fd = CreateRetrying(native.c_str(), flags);
+                existed = false;
+                if (fd < 0 && errno == EEXIST) {
+                    fd = OpenRetrying(native.c_str(), flags, 0);
+                    existed = fd >= 0;
+                    if (fd < 0 && errno == ENOENT) {
+                        errno = EEXIST;  // what the last attempt reports, as before
+                        continue;        // removed meanwhile, or a link that leads nowhere
+                    }
                 }
                 break;
             default:
@@ -196,14 +211,19 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
         return Fail(posix::WindowsErrorFromErrno(error));
     }
 
+    // A file this open created is a plain file, opened without O_NONBLOCK.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return Fail(kErrorAccessDenied);  // a folder opened as a file
+    if (existed || disposition == Disposition::OpenExisting) {
+        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return Fail(kErrorAccessDenied);  // a folder opened as a file
+        }
+        // Of the status flags F_SETFL can change this open set only
+        // O_NONBLOCK, so clearing them all clears just that one.
+        ::fcntl(fd, F_SETFL, 0);
+    } else {
+        st.st_mode = S_IFREG;
     }
-    // Of the status flags F_SETFL can change this open set only O_NONBLOCK,
-    // so clearing them all clears just that one.
-    ::fcntl(fd, F_SETFL, 0);
     if (!ShareModesAllow(fd, read, write, share)) {
         ::close(fd);
         return Fail(kErrorSharingViolation);
