@@ -113,6 +113,7 @@ uint32_t ReadMailFile(const std::u16string& strPath, char* pReadBuffer, mime::St
         if (nSize > pstrContent->max_size())
             return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
         pstrContent->reserve(static_cast<size_t>(nSize));
+        platform::PrepareReadBuffer(pstrContent->data(), static_cast<size_t>(nSize));
         uint32_t nRead = 0;
         do {
             nRead = 0;

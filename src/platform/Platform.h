@@ -114,6 +114,12 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Memory that a whole file is about to be read into: where the system has
+// large pages for such memory (Linux), it is asked to use them, which spares
+// most of the page faults of filling a large mail. A hint only: the memory
+// and its contents are the same either way.
+void PrepareReadBuffer(void* buffer, size_t size);
+
 // DeleteFileW: 0 or code (2 or 3 when missing, 5 for a folder, 32 while an
 // open file of this layer holds it without kShareDelete).
 uint32_t DeleteFile(std::u16string_view path);

@@ -7,6 +7,7 @@
 // conflicting lock of any other open, in this or another process. Only opens
 // through this layer take part; other programs are not held back.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -309,6 +310,17 @@ uint32_t File::SeekToEnd() {
     if (::lseek(m_impl->fd, 0, SEEK_END) < 0)
         return Fail(posix::WindowsErrorFromErrno(errno));
     return Fail(kErrorSuccess);
+}
+
+void PrepareReadBuffer(void* buffer, size_t size) {
+    // Only the large pages that lie wholly inside the buffer: nothing
+    // outside it is touched.
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(buffer);
+    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t last = (begin + size) & ~(kLargePage - 1);
+    if (buffer != nullptr && size >= kLargePage && last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 uint32_t DeleteFile(std::u16string_view path) {

@@ -194,4 +194,8 @@ std::u16string BuildPathToNative(std::string_view path) {
     return native;
 }
 
+// Large pages need a privilege a scanner's process does not have: nothing
+// to ask for.
+void PrepareReadBuffer(void*, size_t) {}
+
 }  // namespace platform
