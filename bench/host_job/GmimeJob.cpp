@@ -122,6 +122,7 @@ GByteArray* ReadArray(const std::string& path) {
     GByteArray* array = nullptr;
     if (::fstat(fd, &st) == 0) {
         array = g_byte_array_sized_new(static_cast<guint>(st.st_size));
+        AdviseLargeBuffer(array->data, static_cast<size_t>(st.st_size));
         g_byte_array_set_size(array, static_cast<guint>(st.st_size));
         size_t at = 0;
         while (at < array->len) {

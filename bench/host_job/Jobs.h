@@ -46,6 +46,10 @@ JobResult RunGmime(const Case& c, const std::vector<std::string>& files, const s
 // Reads a whole file into `bytes`; false when it cannot.
 bool ReadWhole(const std::string& path, std::string& bytes);
 
+// Asks for large pages for memory a whole mail is read into, as the library
+// does: the limit and the peer read into memory prepared the same way.
+void AdviseLargeBuffer(void* buffer, size_t size);
+
 }  // namespace hostjob
 
 #endif

@@ -1,6 +1,7 @@
 // The limits a host job cannot beat: each mail file read whole, and the
 // decoded bytes written to files of the same names, each with one call.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 }
 
+void AdviseLargeBuffer(void* buffer, size_t size) {
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(buffer);
+    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t last = (begin + size) & ~(kLargePage - 1);
+    if (size >= kLargePage && last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 bool ReadWhole(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -22,6 +32,12 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (ok) {
+        if (bytes.capacity() < static_cast<size_t>(st.st_size)) {
+            bytes.clear();
+            bytes.shrink_to_fit();
+            bytes.reserve(static_cast<size_t>(st.st_size));
+            AdviseLargeBuffer(bytes.data(), static_cast<size_t>(st.st_size));
+        }
         bytes.resize(static_cast<size_t>(st.st_size));
         size_t at = 0;
         while (ok && at < bytes.size()) {
