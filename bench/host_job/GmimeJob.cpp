@@ -173,7 +173,9 @@ JobResult RunGmime(const Case& c, const std::vector<std::string>& files, const s
             const std::string path = out + "/saved.eml";
             GMimeStream* saved =
                 g_mime_stream_fs_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, nullptr);
-            if (!Edit(message, c.work) || saved == nullptr ||
+            const bool edited = Edit(message, c.work);
+            const auto saveStart = Clock::now();
+            if (!edited || saved == nullptr ||
                 g_mime_object_write_to_stream(GMIME_OBJECT(message), nullptr, saved) < 0) {
                 result.ok = false;
                 result.error = "GMime could not save";
@@ -182,6 +184,8 @@ JobResult RunGmime(const Case& c, const std::vector<std::string>& files, const s
                 g_mime_stream_flush(saved);
                 g_object_unref(saved);
             }
+            result.saveSeconds +=
+                std::chrono::duration<double>(Clock::now() - saveStart).count();
             ++result.parts;
         }
         if (message != nullptr)

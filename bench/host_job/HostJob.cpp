@@ -108,9 +108,10 @@ int Child(char** argv) {
     } else {
         result = RunGmime(c, files, out, true);
     }
-    std::printf("%.9f %.3f %llu %llu %d %s\n", result.seconds, PeakRssMb(),
+    std::printf("%.9f %.3f %llu %llu %.9f %d %s\n", result.seconds, PeakRssMb(),
                 static_cast<unsigned long long>(result.parts),
-                static_cast<unsigned long long>(result.mails), result.ok ? 1 : 0,
+                static_cast<unsigned long long>(result.mails), result.saveSeconds,
+                result.ok ? 1 : 0,
                 result.error.c_str());
     return 0;
 }
@@ -145,7 +146,7 @@ Run Spawn(const std::string& engine, const Case& c, const std::string& corpus,
     std::istringstream in(text);
     unsigned long long parts = 0, mails = 0;
     int ok = 0;
-    if (!(in >> run.job.seconds >> run.rssMb >> parts >> mails >> ok) || !WIFEXITED(status) ||
+    if (!(in >> run.job.seconds >> run.rssMb >> parts >> mails >> run.job.saveSeconds >> ok) || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
         run.job.ok = false;
         run.job.error = "the child failed (status " + std::to_string(status) + ")";
@@ -272,6 +273,20 @@ int main(int argc, char** argv) {
         if (HaveGmime()) {
             Row(title, "GMime parse+decode", gmime, mb, files.size(), 0, limit, true);
             Row(title, "GMime parse+decode+write", gmimeWrite, mb, files.size(), 0, limit, true);
+        }
+        if (c.work != Work::Scan) {
+            // The save alone beside the write of the saved bytes (the write
+            // limit writes exactly them).
+            const auto save = [](Run run) {
+                run.job.seconds = run.job.saveSeconds;
+                return run;
+            };
+            if (HaveGmime())
+                Row(title, "GMime save alone", save(gmimeWrite), mb, files.size(), 0,
+                    write.job.seconds, false);
+            Row(title, "Pellori SaveAs alone (x limit: to the write)", save(pellori), mb,
+                files.size(), HaveGmime() ? gmimeWrite.job.saveSeconds : 0, write.job.seconds,
+                false);
         }
         // The least a host job can hold: the mail and the largest file it writes.
         const double rssBound = static_cast<double>(largestMail + largestOut) / 1048576.0;

@@ -21,6 +21,7 @@ struct JobResult {
     double seconds = 0;
     uint64_t parts = 0;  // files written (parts, or saved mails)
     uint64_t mails = 0;  // messages seen, nested ones included
+    double saveSeconds = 0;  // of that, the saves (the cases that save)
     bool ok = true;
     std::string error;
 };

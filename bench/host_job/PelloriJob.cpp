@@ -101,7 +101,11 @@ bool Edit(IMimeMessage& mail, Work work, const std::string& out, JobResult& resu
         }
     }
     const std::string path = out + "/saved.eml";
-    if (mail.SaveAs(W(Wide(path))) != 0) {
+    const std::u16string wide = Wide(path);
+    const auto start = Clock::now();
+    const PELLORI_DWORD code = mail.SaveAs(W(wide));
+    result.saveSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    if (code != 0) {
         result.error = "SaveAs failed";
         return false;
     }
