@@ -59,9 +59,18 @@ int32_t ClampLength(std::string_view strText, int32_t nLength) {
 // a bare CR (old Mac mail; the parser reads it as a line end too); npos at
 // the end of the text.
 size_t LineFeedAt(std::string_view strText, size_t nPosition) {
-    const size_t nEnd = strText.find_first_of("\r\n", nPosition);
-    if (nEnd != std::string_view::npos && strText[nEnd] == '\r' && nEnd + 1 < strText.size() &&
-        strText[nEnd + 1] == '\n')
+    // Two single-byte searches (the CR only up to the LF): a search for
+    // either byte at once went byte by byte, and this runs once per line.
+    if (nPosition >= strText.size())
+        return std::string_view::npos;
+    const size_t nLineFeed = strText.find('\n', nPosition);
+    const size_t nSpan =
+        (nLineFeed == std::string_view::npos ? strText.size() : nLineFeed) - nPosition;
+    const size_t nCr = strText.substr(nPosition, nSpan).find('\r');
+    if (nCr == std::string_view::npos)
+        return nLineFeed;
+    const size_t nEnd = nPosition + nCr;
+    if (nEnd + 1 < strText.size() && strText[nEnd + 1] == '\n')
         return nEnd + 1;
     return nEnd;
 }
@@ -132,14 +141,20 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
     int32_t nLast = 0;
     int32_t nBlocks = 0;
 
-    // Every line start is looked at: the body's first byte, and each byte
-    // after a line feed (or a bare CR).
+    // Every line start is looked at (the body's first byte, and each byte
+    // after a line feed or a bare CR) where "begin " stands: the search goes
+    // from one "begin " to the next, so a long text without blocks costs one
+    // fast scan rather than a search for the end of every line.
     for (int32_t nPosition = 0; nPosition < nLength;) {
-        const int32_t nLineStart = nPosition;
-        const size_t nLineFeed = LineFeedAt(strText, static_cast<size_t>(nLineStart));
-        nPosition = nLineFeed == mime::String::npos ? nLength : static_cast<int32_t>(nLineFeed) + 1;
-        if (strText[static_cast<size_t>(nLineStart)] != 'b' ||
-            !IsUuencodeBegin(strText, nLineStart, nLength))
+        const size_t nFound = strText.find("begin ", static_cast<size_t>(nPosition));
+        if (nFound == std::string_view::npos)
+            break;
+        const int32_t nLineStart = static_cast<int32_t>(nFound);
+        nPosition = nLineStart + 1;
+        // A CR before the word is a bare one: after CR LF the LF comes first.
+        const bool bLineStart =
+            nFound == 0 || strText[nFound - 1] == '\n' || strText[nFound - 1] == '\r';
+        if (!bLineStart || !IsUuencodeBegin(strText, nLineStart, nLength))
             continue;
 
         const int32_t nStart = nLineStart;
