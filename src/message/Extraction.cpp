@@ -52,6 +52,12 @@ uint32_t WriteDecodedPart(const CMimeBodyInfo& mimeBodyInfo, const CPartReading&
         return WriteBase64PartFile(strPath, bCreateNew, EncodedPartText(mimeBodyInfo, reading));
     if (reading.encoding == CPartEncoding::Identity)
         return WritePartFile(strPath, bCreateNew, EncodedPartText(mimeBodyInfo, reading));
+    // A text body is written as the decoder goes too; an attachment is
+    // decoded whole first, since one that cannot be read whole is written
+    // as it stands.
+    if (reading.encoding == CPartEncoding::QuotedPrintable && !bAttachment)
+        return WriteQuotedPrintablePartFile(strPath, bCreateNew,
+                                            EncodedPartText(mimeBodyInfo, reading));
     const mime::String strContent = bAttachment ? AttachmentContent(mimeBodyInfo, reading)
                                                 : DecodedPartBytes(mimeBodyInfo, reading);
     return WritePartFile(strPath, bCreateNew, strContent);

@@ -53,3 +53,9 @@ uint32_t WritePartFile(std::u16string_view strPath, bool bCreateNew, std::string
 // The bytes written are those of one decoding of the whole text.
 uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
                              std::string_view strBase64);
+
+// The same for the quoted-printable decoding of `strText` (hard line ends
+// as CR LF), piece by piece: the bytes written are those of one decoding of
+// the whole text, and a large text body is never held decoded whole.
+uint32_t WriteQuotedPrintablePartFile(std::u16string_view strPath, bool bCreateNew,
+                                      std::string_view strText);

@@ -8,6 +8,7 @@
 #include "../records/LogCapture.h"
 #include "message/QuerySupport.h"
 #include "mime/Base64.h"
+#include "mime/QuotedPrintable.h"
 #include "platform/Platform.h"
 #include "query_Access.h"
 #include "support/TestSupport.h"
@@ -81,6 +82,39 @@ TEST(QueryExtraction, ALargeBase64AttachmentIsWrittenAsOneDecodingOfItsText) {
     ASSERT_TRUE(testsupport::ReadWholeFile(path, &written));
     const std::string want = mime::Base64Decoder().decode(text);
     EXPECT_GT(want.size(), bytes.size());
+    EXPECT_TRUE(written == want) << "written " << written.size() << " bytes, want " << want.size();
+    platform::DeleteFile(path);
+}
+
+// A large quoted-printable text body is decoded as it is written: what
+// stands across the edges of the pieces (an escape, a soft break, white space
+// before a line end, a malformed '=') comes out as one decoding of the whole.
+TEST(QueryExtraction, ALargeQuotedPrintableBodyIsWrittenAsOneDecodingOfItsText) {
+    std::string text;
+    while (text.size() < 700000)
+        text += "caf=E9 na=EFve and a line that goes on and on and on=\r\n  ends here \r\n";
+    const std::string edges[] = {"=\r\n", "=4", "1 \t\r\n", "=ZZ", " \r", "\n", "="};
+    size_t at = 262144 - 3;
+    for (const std::string& piece : edges) {
+        text.insert(at, piece);
+        at += 262144;
+        if (at > text.size())
+            at = text.size() / 2 + 1;
+    }
+    const std::string mail =
+        "Subject: large\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=latin1\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
+        text;
+    auto obj = query_test::ParsedText(mail);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_EQ(Table(*obj).GetBodyCount(0), 1u);
+    const std::u16string path = testsupport::NewTempFolder() + u"big.txt";
+    ASSERT_EQ(Table(*obj).GetBodyFile(0, HostText(path), 0u), 0u);
+    std::string written;
+    ASSERT_TRUE(testsupport::ReadWholeFile(path, &written));
+    mime::QuotedPrintableDecoder decoder;
+    decoder.setOutputCrLf(true);
+    const std::string want = decoder.decode(text);
     EXPECT_TRUE(written == want) << "written " << written.size() << " bytes, want " << want.size();
     platform::DeleteFile(path);
 }
