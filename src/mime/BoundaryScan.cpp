@@ -232,6 +232,22 @@ bool IsLiteral(const MediaType& type, const String& boundary) {
 
 }  // namespace
 
+std::vector<String> DeclaredBoundaries(std::string_view field) {
+    size_t colon = field.find(':');
+    if (colon == std::string_view::npos) {
+        return {};
+    }
+    // Read by the parser itself, so that every form it would split a body
+    // with (RFC 2231 sections, quoted, folded, encoded) counts.
+    MediaType type;
+    NodeAccess::setText(type, TextSlice::Own(String(field.substr(colon + 1))));
+    type.parse();
+    Candidates candidates;
+    size_t written = 0;
+    TypeCandidates(type, candidates, &written);
+    return std::move(candidates.values);
+}
+
 bool IsCleanBoundary(std::string_view boundary) {
     // boundary := 0*69<bchars> bcharsnospace (RFC 2046)
     if (boundary.empty() || boundary.size() > 70 || boundary.back() == ' ') {

@@ -36,8 +36,8 @@ std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
                                                    size_t limit);
 std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view boundary,
                                       size_t limit);
-// The boundary parameter values written in a header field's text ("boundary"
-// then "=" then a quoted string or a token), as a quick reader takes them.
+// Every boundary that a Content-Type field (its whole text, name included)
+// declares, in each form the library would split a body with.
 std::vector<String> DeclaredBoundaries(std::string_view fieldText);
 // True when the line at `pos` begins with "--" and one of `boundaries`.
 bool IsDelimiterLineOf(std::string_view text, size_t pos, const std::vector<String>& boundaries);

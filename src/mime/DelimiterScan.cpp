@@ -159,45 +159,6 @@ std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view bo
     return std::move(FindDelimiters(text, std::vector<String>{String(boundary)}, limit)[0]);
 }
 
-std::vector<String> DeclaredBoundaries(std::string_view field) {
-    std::vector<String> out;
-    static constexpr std::string_view kName = "boundary";
-    for (size_t i = 0; i + kName.size() <= field.size(); ++i) {
-        if ((i > 0 && !IsSpace(field[i - 1]) && field[i - 1] != ';') ||
-            Strncasecmp(field.substr(i), kName, kName.size()) != 0) {
-            continue;
-        }
-        size_t p = i + kName.size();
-        while (p < field.size() && IsSpace(field[p])) {
-            ++p;
-        }
-        if (p >= field.size() || field[p] != '=') {
-            continue;
-        }
-        ++p;
-        while (p < field.size() && IsSpace(field[p])) {
-            ++p;
-        }
-        size_t end = p;
-        if (p < field.size() && field[p] == '"') {
-            end = QuotedEnd(field, p);
-            if (end == std::string_view::npos) {
-                end = field.size();
-            }
-        } else {
-            while (end < field.size() && field[end] != ';' && !IsSpace(field[end])) {
-                ++end;
-            }
-        }
-        String value(Trim(Unquote(field.substr(p, end - p))));
-        if (!value.empty()) {
-            out.push_back(std::move(value));
-        }
-        i = end > i ? end - 1 : i;
-    }
-    return out;
-}
-
 bool IsDelimiterLineOf(std::string_view text, size_t pos, const std::vector<String>& boundaries) {
     if (text.size() - pos < 2 || text[pos] != '-' || text[pos + 1] != '-') {
         return false;

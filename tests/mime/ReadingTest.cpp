@@ -165,8 +165,9 @@ TEST_P(ReadTest, ReadsAndRoundTrips) {
 }
 
 // A nested multipart whose boundary extends the outer one ("b_in" after "b").
-std::string NestedExtending(const std::string& innerTypeEnd) {
-    return Mixed("boundary=b", "--b\r\nContent-Type: multipart/alternative; boundary=\"b_in\"" +
+std::string NestedExtending(const std::string& innerTypeEnd,
+                            const std::string& innerBoundary = "boundary=\"b_in\"") {
+    return Mixed("boundary=b", "--b\r\nContent-Type: multipart/alternative; " + innerBoundary +
                                    innerTypeEnd + "--b_in\r\n" + kText + "\r\n--b_in\r\n" + kText +
                                    "\r\n--b_in--\r\n--b\r\n" + kExe + "\r\n--b--\r\n");
 }
@@ -196,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The inner delimiters are not delimiters of the outer boundary.
         ReadCase{"NestedBoundaryExtendsOuter", NestedExtending("\r\n\r\n"),
+                 "multipart/mixed[2] (multipart/alternative[2] (text/plain 5) (text/plain 5)) "
+                 "(application/octet-stream 12)"},
+        // ... also when the inner one is declared in RFC 2231 sections.
+        ReadCase{"NestedBoundaryInSections",
+                 NestedExtending("\r\n\r\n", "boundary*1=\"in\"; boundary*0=\"b_\""),
                  "multipart/mixed[2] (multipart/alternative[2] (text/plain 5) (text/plain 5)) "
                  "(application/octet-stream 12)"},
         // ... also when the part's header block has no empty line.
