@@ -25,14 +25,13 @@ namespace {
 // save it: quoted-printable decoded, anything else (7bit, 8bit, binary, a
 // forwarded mail) as it stands.
 mime::String AttachmentContent(const CMimeBodyInfo& mimeBodyInfo, const CPartReading& reading) {
-    bool bMalformed = false;
-    mime::String strContent = DecodedPartBytes(mimeBodyInfo, reading, &bMalformed);
+    // A malformed '=' sequence stays as it stood and every other escape is
+    // undone, as for a text body: writing the whole text still encoded when
+    // the decoder met such a sequence would let one stray '=' keep an
+    // executable encoded from the scanner.
+    mime::String strContent = DecodedPartBytes(mimeBodyInfo, reading);
     if (reading.encoding != CPartEncoding::QuotedPrintable)
         return strContent;
-    // An attachment the decoder cannot read whole is written as it stands,
-    // as the host has always had it.
-    if (bMalformed)
-        strContent.assign(EncodedPartText(mimeBodyInfo, reading));
     // Small quoted-printable attachments lose one dot of each pair: mail
     // relays that double a leading dot (and senders that hide a path with
     // doubled dots) would otherwise change what the scanner matches. One

@@ -98,10 +98,7 @@ std::string_view EncodedPartText(const CMimeBodyInfo& mimeBodyInfo, const CPartR
     return strText;
 }
 
-mime::String DecodedPartBytes(const CMimeBodyInfo& mimeBodyInfo, const CPartReading& reading,
-                              bool* pbMalformed) {
-    if (pbMalformed != nullptr)
-        *pbMalformed = false;
+mime::String DecodedPartBytes(const CMimeBodyInfo& mimeBodyInfo, const CPartReading& reading) {
     const std::string_view strText = EncodedPartText(mimeBodyInfo, reading);
     switch (reading.encoding) {
         case CPartEncoding::Base64:
@@ -110,13 +107,10 @@ mime::String DecodedPartBytes(const CMimeBodyInfo& mimeBodyInfo, const CPartRead
             // A malformed '=' sequence passes through as it stood, as readers
             // show it; every other escape is undone. (Taking the whole text
             // as it stands on such a sequence would let one stray '=' keep
-            // the body encoded from the scanner.)
+            // the part encoded from the scanner.)
             mime::QuotedPrintableDecoder decoder;
             decoder.setOutputCrLf(true);
-            mime::String strDecoded = decoder.decode(strText);
-            if (pbMalformed != nullptr)
-                *pbMalformed = decoder.errorDetected();
-            return strDecoded;
+            return decoder.decode(strText);
         }
         case CPartEncoding::Identity:
             break;

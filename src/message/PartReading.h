@@ -59,7 +59,5 @@ std::string_view EncodedPartText(const CMimeBodyInfo& mimeBodyInfo, const CPartR
 // The bytes a reader gets from the part's body: base64 decoded (bytes outside
 // the alphabet skipped, as readers do); quoted-printable decoded with CR LF
 // line ends (a malformed '=' sequence kept as it stood); any other body as
-// the mail carries it. *pbMalformed, when given, tells whether such a
-// sequence was met.
-mime::String DecodedPartBytes(const CMimeBodyInfo& mimeBodyInfo, const CPartReading& reading,
-                              bool* pbMalformed = nullptr);
+// the mail carries it.
+mime::String DecodedPartBytes(const CMimeBodyInfo& mimeBodyInfo, const CPartReading& reading);

@@ -60,7 +60,8 @@ TEST_F(QueryExtraction, EachAttachmentIsWrittenAsTheRecipientWouldSaveIt) {
         {2, "the exempt script, decoded and not filtered", qp, 0},
         {3, "7bit, as it stands, not filtered", "plain 7bit text with a..b", 0},
         {4, "no encoding", "unnamed", 0},
-        {5, "quoted-printable the decoder rejects: raw, then filtered", "bad =ZZ a.b", 0},
+        {5, "quoted-printable with a malformed sequence: it stays, the rest decoded, then filtered",
+         "bad =ZZ a.b <ok>", 0},
         {6, "a forwarded mail: the nested message's text",
          "From: inner@example.com\r\nSubject: inner\r\n\r\nInner body.", 1},
     };

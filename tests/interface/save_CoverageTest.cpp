@@ -143,6 +143,10 @@ const ReachCase kReachCases[] = {
      false},
     {"coverage-single-base64.eml", "PK PELLORI-MARK-single-base64", Where::Body, 0, "", true},
     {"coverage-nested-single-qp.eml", "PELLORI-MARK-nested-single-qp", Where::Body, 1, "", true},
+    // A quoted-printable attachment is decoded past a stray '=': the
+    // sequence stays as it stood, every other escape is undone.
+    {"coverage-qp-stray.eml", "MZ\x90 = strayPELLORI-MARK-qp-stray", Where::Attachment, 0, "A.exe",
+     true},
     // After an mbox line, the re-parse starts at the first field, written
     // with a blank after its colon or not.
     {"coverage-mbox-nospace.eml", "PELLORI-MARK-mbox-nospace", Where::Attachment, 0, "evil.exe",
