@@ -2,7 +2,7 @@
 #
 #   -DTOOL=<pellori executable>  -DEMULATOR=<wine or empty>
 #   -DSAMPLES=<samples folder>   -DHERE=<this folder>  -DWORK=<scratch folder>
-#   -DCASE=inspect|extract|hostile|edit|errors
+#   -DCASE=inspect|extract|hostile|edit|errors|log
 #   -DUPDATE=1                   write the goldens instead of comparing
 #
 # The tool runs in the folder of its input with relative names, so that the
@@ -238,6 +238,53 @@ elseif(CASE STREQUAL "errors")
   run("${WORK}" decode-word "=?UTF-8?Q?Hello_there?=")
   if(NOT run_status EQUAL 0 OR NOT run_out STREQUAL "\"Hello there\"  (11 bytes)\n")
     fail("pellori decode-word: ${run_out} ${run_err}")
+  endif()
+
+elseif(CASE STREQUAL "log")
+  # The library's debug log, turned on by the user's own settings (which the
+  # tool keeps while it points the library at the conversion library), read
+  # back by `pellori log` and followed by `pellori log --follow`.
+  set(_logs "${WORK}/logs")
+  file(MAKE_DIRECTORY "${_logs}")
+  tool_path("${_logs}" _logs_path)
+  set(_key "HKLM\\Software\\Quellsoft\\Marl")
+  if(EMULATOR)
+    execute_process(COMMAND ${EMULATOR} reg add "${_key}" /v DebugLog /t REG_DWORD /d 1 /f /reg:64
+                    OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND ${EMULATOR} reg add "${_key}" /v DebugLogPath /t REG_SZ
+                            /d "${_logs_path}" /f /reg:64 OUTPUT_QUIET ERROR_QUIET)
+  else()
+    file(WRITE "${WORK}/settings.reg"
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Quellsoft\\Marl]\r\n"
+         "\"DebugLog\"=dword:00000001\r\n\"DebugLogPath\"=\"${_logs}\"\r\n")
+    set(ENV{PELLORI_REGISTRY} "${WORK}/settings.reg")
+  endif()
+  run("${SAMPLES}" inspect repair.eml)
+  expect_status(0 "inspect with the debug log on")
+  # The follower prints the records that are there and waits for more; it
+  # is stopped after a while.
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" log --follow "${_logs_path}" TIMEOUT 5
+                  OUTPUT_VARIABLE _followed ERROR_VARIABLE _follow_err)
+  if(EMULATOR)
+    foreach(_value DebugLog DebugLogPath)
+      execute_process(COMMAND ${EMULATOR} reg delete "${_key}" /v ${_value} /f /reg:64
+                      OUTPUT_QUIET ERROR_QUIET)
+    endforeach()
+  endif()
+  file(GLOB _files RELATIVE "${_logs}" "${_logs}/*.log")
+  list(LENGTH _files _count)
+  if(NOT _count EQUAL 1)
+    fail("the debug log: ${_count} files in ${_logs}")
+  else()
+    set(_line "CMimeMessage::ParseAndIndex repair .BoundaryGuessed. at .204.")
+    run("${_logs}" log "${_files}")
+    expect_status(0 "pellori log")
+    if(NOT run_out MATCHES "${_line}")
+      fail("pellori log shows no repair line:\n${run_out}")
+    endif()
+    if(NOT _followed MATCHES "${_line}" OR NOT _follow_err MATCHES "following '.*${_files}'")
+      fail("pellori log --follow:\n${_followed}\n${_follow_err}")
+    endif()
   endif()
 
 else()

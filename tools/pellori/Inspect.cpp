@@ -228,8 +228,13 @@ public:
             return;
         std::string line = "[" + std::to_string(done) + "/" + std::to_string(m_total) + "] " +
                            Escaped(path);
-        if (line.size() > 78)
-            line = line.substr(0, 75) + "...";
+        if (line.size() > 78) {
+            // Cut at the start of a character, never inside one.
+            size_t cut = 75;
+            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+            line.resize(cut);
+            line += "...";
+        }
         const size_t width = line.size();
         if (line.size() < m_width)
             line.append(m_width - line.size(), ' ');
