@@ -108,7 +108,7 @@ std::string Apply(IMimeMessage* obj, const EditStep& step) {
         std::string bytes;
         const uint32_t read = ReadWholeFile(step.text, &bytes);
         if (read != 0)
-            return "cannot read '" + Escaped(step.text) + "': " + CodeMeaning(read) + " (" +
+            return "cannot read '" + ShownPath(step.text) + "': " + CodeMeaning(read) + " (" +
                    CodeText(read) + ")";
         if (bytes.empty())
             return Quoted(step.text) + " is empty (the library takes no empty content)";
@@ -218,7 +218,7 @@ int Edit(const Words& words) {
         WriteError(FileError("cannot write", out, saved));
         return kExitFailed;
     }
-    WriteOut("saved '" + Escaped(out) + "' after " + std::to_string(steps.size()) +
+    WriteOut("saved '" + ShownPath(out) + "' after " + std::to_string(steps.size()) +
              (steps.size() == 1 ? " edit\n" : " edits\n"));
     return kExitOk;
 }

@@ -49,7 +49,7 @@ std::string FileError(const char* verb, const std::u16string& path, uint32_t cod
 }
 
 std::string FileProblem(const char* verb, const std::u16string& path, const std::string& words) {
-    return std::string("pellori: ") + verb + " '" + Escaped(path) + "': " + words + "\n";
+    return std::string("pellori: ") + verb + " '" + ShownPath(path) + "': " + words + "\n";
 }
 
 }  // namespace tool

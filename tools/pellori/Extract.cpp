@@ -142,7 +142,7 @@ private:
         return "pellori: cannot write " + part.kind + " " +
                (part.kind == "header" ? std::string("") : std::to_string(part.position) + " ") +
                "of message " + std::to_string(part.message) + " to '" +
-               Escaped(JoinPath(m_folder, part.file)) + "': " + CodeMeaning(result) + " (" +
+               ShownPath(JoinPath(m_folder, part.file)) + "': " + CodeMeaning(result) + " (" +
                CodeText(result) + ")\n";
     }
 
@@ -242,7 +242,7 @@ int Extract(const Words& words) {
         return kExitFailed;
     }
     WriteOut("extracted " + std::to_string(extraction.Files().size()) + " files to '" +
-             Escaped(folder) + "' (manifest: " + Utf8(kManifest) + ")\n");
+             ShownPath(folder) + "' (manifest: " + Utf8(kManifest) + ")\n");
     return kExitOk;
 }
 

@@ -51,7 +51,7 @@ std::string Field(const char* label, const std::string& value) {
 }
 
 std::string Human(const MailReport& report) {
-    std::string out = "mail " + Quoted(report.path) + ": " +
+    std::string out = "mail '" + ShownPath(report.path) + "': " +
                       std::to_string(report.messages.size()) +
                       (report.messages.size() == 1 ? " message\n" : " messages\n");
     for (size_t index = 0; index < report.messages.size(); ++index) {
@@ -227,7 +227,7 @@ public:
         if (!m_on)
             return;
         std::string line = "[" + std::to_string(done) + "/" + std::to_string(m_total) + "] " +
-                           Escaped(path);
+                           ShownPath(path);
         if (line.size() > 78) {
             // Cut at the start of a character, never inside one.
             size_t cut = 75;

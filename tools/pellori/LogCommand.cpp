@@ -64,7 +64,7 @@ int Follow(const std::u16string& folder) {
         if (newest != current && !newest.empty()) {
             current = newest;
             shown = 0;
-            WriteError("pellori: following '" + Escaped(current) + "'\n");
+            WriteError("pellori: following '" + ShownPath(current) + "'\n");
         }
         if (!current.empty()) {
             std::string bytes;

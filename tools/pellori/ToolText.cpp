@@ -126,6 +126,24 @@ std::string Escaped(const std::u16string& text) {
     return out;
 }
 
+std::string ShownPath(const std::u16string& path) {
+    std::string out;
+    ForEachCode(path, [&](char32_t code) {
+        if (IsHiddenEffect(code)) {
+            if (code < 0x100) {
+                out += "\\x";
+                out += kHex[code >> 4];
+                out += kHex[code & 0xF];
+            } else {
+                AppendU4(code, &out);
+            }
+        } else {
+            AppendUtf8(code, &out);
+        }
+    });
+    return out;
+}
+
 std::string Quoted(const std::u16string& text) {
     // Built piece by piece: GCC 12 misreads "x" + std::string at -O2.
     std::string quoted(1, '"');

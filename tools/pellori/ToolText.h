@@ -27,8 +27,11 @@ bool IsHiddenEffect(char32_t c);
 // \uHHHH for the characters above; "(none)" for none.
 std::string Quoted(const std::u16string& text);
 std::string Quoted(const PELLORI_WCHAR* text);
-// The same without quotes, for file names in messages.
+// The same without quotes.
 std::string Escaped(const std::u16string& text);
+// A path for messages: only the characters above escaped, so that a
+// Windows path keeps its single backslashes.
+std::string ShownPath(const std::u16string& path);
 // A JSON string (with its quotes): the JSON escapes, and \uHHHH for the
 // characters above, so that the JSON shown on a terminal is safe as well.
 std::string JsonString(const std::u16string& text);

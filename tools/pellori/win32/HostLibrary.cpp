@@ -42,10 +42,28 @@ std::wstring OwnFolder() {
 // The private registry root of this run, and its path under HKEY_CURRENT_USER.
 std::wstring g_privateRoot;
 
+void DeleteIfEmpty(const wchar_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != 0)
+        return;
+    DWORD subkeys = 1;
+    DWORD values = 1;
+    const LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                         nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    if (status == 0 && subkeys == 0 && values == 0)
+        RegDeleteKeyW(HKEY_CURRENT_USER, path);
+}
+
 void DropPrivateRegistry() {
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    if (!g_privateRoot.empty())
-        RegDeleteTreeW(HKEY_CURRENT_USER, g_privateRoot.c_str());
+    if (g_privateRoot.empty())
+        return;
+    RegDeleteTreeW(HKEY_CURRENT_USER, g_privateRoot.c_str());
+    // The keys above go too while they hold nothing (another run of the
+    // tool may be using them).
+    DeleteIfEmpty(L"Software\\Pellori\\Tool");
+    DeleteIfEmpty(L"Software\\Pellori");
 }
 
 LONG SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
