@@ -12,7 +12,6 @@
 #include "mime/Base64Vector.h"
 
 using codectest::ExactBlock;
-using codectest::InPieces;
 using codectest::Show;
 using mime::base64::Path;
 
@@ -31,11 +30,7 @@ Decoded DecodeOn(Path path, std::string_view in, std::size_t chunk) {
     mime::base64::usePathForTesting(path);
     mime::Base64DecodeState state;
     state.init();
-    std::string out = InPieces(in, chunk, [&](std::string_view piece) {
-        ExactBlock buf(mime::Base64DecodeState::maxStepOutput(piece.size()));
-        return std::string(buf.data(), state.step(piece, buf.data()));
-    });
-    state.finish();
+    std::string out = codectest::StepInPieces(state, in, chunk);
     mime::base64::usePathForTesting(mime::base64::bestPath());
     return {out, state.skipped};
 }

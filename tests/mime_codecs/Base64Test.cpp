@@ -7,8 +7,7 @@
 #include "mime/Base64.h"
 #include "mime/Base64Vector.h"
 
-using codectest::ExactBlock;
-using codectest::InPieces;
+using codectest::StepInPieces;
 using codectest::Show;
 
 namespace {
@@ -125,23 +124,13 @@ TEST(Base64Encoder, LinesAndLineEnds) {
 std::string encodeInPieces(std::string_view in, std::size_t chunk, bool crLf) {
     mime::Base64EncodeState state;
     state.init(crLf);
-    std::string out = InPieces(in, chunk, [&](std::string_view piece) {
-        ExactBlock buf(mime::Base64EncodeState::maxStepOutput(piece.size()));
-        return std::string(buf.data(), state.step(piece, buf.data()));
-    });
-    ExactBlock tail(mime::Base64EncodeState::kMaxFinishOutput);
-    return out + std::string(tail.data(), state.finish(tail.data()));
+    return StepInPieces(state, in, chunk);
 }
 
 std::string decodeInPieces(std::string_view in, std::size_t chunk) {
     mime::Base64DecodeState state;
     state.init();
-    std::string out = InPieces(in, chunk, [&](std::string_view piece) {
-        ExactBlock buf(mime::Base64DecodeState::maxStepOutput(piece.size()));
-        return std::string(buf.data(), state.step(piece, buf.data()));
-    });
-    state.finish();
-    return out;
+    return StepInPieces(state, in, chunk);
 }
 
 TEST_P(Base64Paths, EveryPieceSizeGivesTheOneShotResult) {

@@ -55,14 +55,37 @@ private:
     std::unique_ptr<char[]> m_data;
 };
 
-// Cuts `in` into pieces of `chunk` bytes, each in its own exact block, and
-// joins what `piece` returns for each of them.
-template <class Piece>
-std::string InPieces(std::string_view in, std::size_t chunk, Piece piece) {
+// Runs a resumable codec state over `in` in pieces of `chunk` bytes, its
+// finish included, and returns all it wrote. Each piece stands in a heap
+// block of its exact size and each step writes into a block of exactly the
+// worst case the state states for it, so that reading past a piece or
+// writing past the stated bound trips the address sanitizer. `state` comes
+// initialised and stays as finish leaves it (flags and file name readable).
+template <class State>
+std::string StepInPieces(State& state, std::string_view in, std::size_t chunk) {
     std::string out;
     for (std::size_t at = 0; at < in.size(); at += chunk) {
-        const ExactBlock block(in.substr(at, chunk));
-        out += piece(block.view());
+        const ExactBlock piece(in.substr(at, chunk));
+        if constexpr (requires(std::string& text) { state.step(piece.view(), text); }) {
+            state.step(piece.view(), out);
+        } else {
+            ExactBlock buf(state.maxStepOutput(piece.size()));
+            out.append(buf.data(), state.step(piece.view(), buf.data()));
+        }
+    }
+    if constexpr (requires(std::string& text) { state.finish(text); }) {
+        state.finish(out);
+    } else if constexpr (requires { state.finish(); }) {
+        state.finish();
+    } else {
+        std::size_t bound = 0;
+        if constexpr (requires { State::kMaxFinishOutput; }) {
+            bound = State::kMaxFinishOutput;
+        } else {
+            bound = state.maxFinishOutput();
+        }
+        ExactBlock tail(bound);
+        out.append(tail.data(), state.finish(tail.data()));
     }
     return out;
 }

@@ -6,8 +6,7 @@
 #include "CodecTestSupport.h"
 #include "mime/QuotedPrintable.h"
 
-using codectest::ExactBlock;
-using codectest::InPieces;
+using codectest::StepInPieces;
 using codectest::Show;
 
 namespace {
@@ -100,23 +99,13 @@ TEST(QuotedPrintableEncoder, Rfc2045Rules) {
 std::string encodeInPieces(std::string_view in, std::size_t chunk, bool crLf) {
     mime::QuotedPrintableEncodeState state;
     state.init(crLf);
-    std::string out = InPieces(in, chunk, [&](std::string_view piece) {
-        ExactBlock buf(mime::QuotedPrintableEncodeState::maxStepOutput(piece.size()));
-        return std::string(buf.data(), state.step(piece, buf.data()));
-    });
-    ExactBlock tail(mime::QuotedPrintableEncodeState::kMaxFinishOutput);
-    return out + std::string(tail.data(), state.finish(tail.data()));
+    return StepInPieces(state, in, chunk);
 }
 
 std::string decodeInPieces(std::string_view in, std::size_t chunk, bool crLf, bool* error) {
     mime::QuotedPrintableDecodeState state;
     state.init(crLf);
-    std::string out = InPieces(in, chunk, [&](std::string_view piece) {
-        ExactBlock buf(state.maxStepOutput(piece.size()));
-        return std::string(buf.data(), state.step(piece, buf.data()));
-    });
-    ExactBlock tail(state.maxFinishOutput());
-    out += std::string(tail.data(), state.finish(tail.data()));
+    std::string out = StepInPieces(state, in, chunk);
     *error = state.error;
     return out;
 }

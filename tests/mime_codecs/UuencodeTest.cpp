@@ -6,7 +6,7 @@
 #include "CodecTestSupport.h"
 #include "mime/Uuencode.h"
 
-using codectest::InPieces;
+using codectest::StepInPieces;
 using codectest::Show;
 
 namespace {
@@ -105,12 +105,7 @@ TEST(Uuencode, WritesBeginDataZeroAndEndLines) {
 std::string decodeInPieces(std::string_view in, std::size_t chunk, std::string* name) {
     mime::UudecodeState state;
     state.init();
-    std::string out;
-    InPieces(in, chunk, [&](std::string_view piece) {
-        state.step(piece, out);
-        return std::string();
-    });
-    state.finish(out);
+    std::string out = StepInPieces(state, in, chunk);
     *name = state.fileName;
     return out;
 }
