@@ -13,7 +13,9 @@ constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
 
 TEST(Iso2022Jp, ConvertsJapaneseText) {
     platform::ComApartment com;
-    EXPECT_GE(com.Result(), 0);
+    // S_OK: the test thread enters COM here (every apartment before it was
+    // left again); S_FALSE or a failure would mean an earlier one leaked.
+    EXPECT_EQ(com.Result(), 0);
     // "Subject: " + 日本語のテキストです。 + " ASCII tail " + 漢字 + " end"
     const std::string bytes =
         "Subject: \x1B$BF|K\\8l$N%F%-%9%H$G$9!#\x1B(B ASCII tail \x1B$B4A;z\x1B(B end";

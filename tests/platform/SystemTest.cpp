@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/Platform.h"
@@ -59,13 +60,31 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-TEST(Time, LocalTimeFieldsAreConsistent) {
+// Milliseconds since 1970 of a local time read as if it were UTC.
+int64_t AsMilliseconds(const platform::LocalTime& t) {
+    const int64_t days = DaysFromCivil(t.year, t.month, t.day);
+    return ((days * 24 + t.hour) * 60 + t.minute) * 60000 + t.second * 1000 + t.milliseconds;
+}
+
+int64_t UtcMillisecondsNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The local time is now in some zone: it differs from the UTC clock read
+// around it by a zone offset (whole quarter hours, at most 14 hours either
+// way) and by no more than the two clocks' granularity.
+TEST(Time, LocalTimeIsNowInSomeZone) {
+    constexpr int64_t kQuarterHour = 15 * 60000;
+    constexpr int64_t kSlack = 2000;
+    const int64_t before = UtcMillisecondsNow();
     const platform::LocalTime t = platform::GetLocalTime();
-    EXPECT_GE(t.year, 2024);
-    EXPECT_GE(t.month, 1);
-    EXPECT_LE(t.month, 12);
-    EXPECT_GE(t.day, 1);
-    EXPECT_LE(t.day, 31);
+    const int64_t after = UtcMillisecondsNow();
+    ASSERT_GE(t.month, 1);
+    ASSERT_LE(t.month, 12);
+    ASSERT_GE(t.day, 1);
+    ASSERT_LE(t.day, 31);
     EXPECT_LE(t.hour, 23);
     EXPECT_LE(t.minute, 59);
     EXPECT_LE(t.second, 59);
@@ -73,6 +92,20 @@ TEST(Time, LocalTimeFieldsAreConsistent) {
     // 1970-01-01 was a Thursday (4); Sunday is 0 as in SYSTEMTIME.
     const int64_t days = DaysFromCivil(t.year, t.month, t.day);
     EXPECT_EQ(t.dayOfWeek, static_cast<uint16_t>(((days % 7) + 11) % 7));
+
+    // The zone offset lies in [local - after, local - before], give or take
+    // the slack; the nearest quarter hour to that range must lie in it.
+    const int64_t local = AsMilliseconds(t);
+    const int64_t lowest = local - after - kSlack;
+    const int64_t highest = local - before + kSlack;
+    const int64_t middle = (lowest + highest) / 2;
+    const int64_t offset =
+        (middle >= 0 ? middle + kQuarterHour / 2 : middle - kQuarterHour / 2) / kQuarterHour *
+        kQuarterHour;
+    EXPECT_GE(offset, lowest) << "local " << local << ", UTC " << before << ".." << after;
+    EXPECT_LE(offset, highest) << "local " << local << ", UTC " << before << ".." << after;
+    EXPECT_LE(offset, 14 * 60 * 60000);
+    EXPECT_GE(offset, -14 * 60 * 60000);
 }
 
 TEST(Output, ConsoleAndDebuggerTakeAnyText) {
