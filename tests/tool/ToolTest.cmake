@@ -53,7 +53,7 @@ function(golden name text)
     file(WRITE "${WORK}/actual/${name}" "${text}")
     execute_process(COMMAND diff -u "${_golden}/${name}" "${WORK}/actual/${name}"
                     OUTPUT_VARIABLE _diff ERROR_QUIET)
-    fail("${name} differs from its golden:\n${_diff}")
+    fail("${name} differs from its golden (when the change is meant, tests/tool/update.sh writes the goldens again):\n${_diff}")
   endif()
   set(_failures "${_failures}" PARENT_SCOPE)
 endfunction()

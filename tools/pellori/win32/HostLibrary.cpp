@@ -218,8 +218,7 @@ uint32_t ReadWholeFile(const std::u16string& path, std::string* bytes) {
 }
 
 bool ReadStandardInput(std::string* bytes) {
-    std::fflush(stdin);
-    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);  // the mail's bytes as they are, CR LF kept
     char buffer[65536];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes->append(buffer, got);
