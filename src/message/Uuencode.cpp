@@ -14,14 +14,16 @@
 //
 // Lenient where mail needs it, careful where the mail could lose bytes:
 // - a "begin" line counts only at the start of a line (the body's first line
-//   too), with a three-digit mode and a printable first character of the
-//   file name, so that ordinary prose that starts with "begin" stays text;
+//   too) and only in the form encoders write (mime::UuBeginLine::written: a
+//   three-digit mode and a printable first character of the file name), so
+//   that ordinary prose that starts with "begin" stays text;
 // - any line that starts with "end" closes a block;
 // - a "begin" line with no "end" after it stops the search, and the text from
 //   that line on stays in the text part, so no byte of the body is dropped;
 // - an x-uuencode body without a begin line keeps its bytes as they are.
 #include "mime/Uuencode.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <utility>
@@ -37,13 +39,6 @@
 #include "mime/TransferEncodingType.h"
 
 namespace {
-
-// "begin" SP 3DIGIT SP and the first character of the file name.
-constexpr int32_t kBeginLineMinimum = 11;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // The usable length of a text handed in with a length of its own: never more
 // than the text holds, never negative.
@@ -208,12 +203,16 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
 
 bool CMimeMessage::IsUuencodeBegin(std::string_view strText, int32_t nPosition, int32_t nLength) {
     nLength = ClampLength(strText, nLength);
-    if (nPosition < 0 || nLength - nPosition < kBeginLineMinimum)
+    if (nPosition < 0 || nPosition >= nLength)
         return false;
-    const std::string_view line = strText.substr(static_cast<size_t>(nPosition));
-    const unsigned char cName = static_cast<unsigned char>(line[10]);
-    return line.substr(0, 5) == "begin" && line[5] == ' ' && IsDigit(line[6]) && IsDigit(line[7]) &&
-           IsDigit(line[8]) && line[9] == ' ' && cName >= 0x21 && cName <= 0x7E;
+    // The form is decided within the line's first few bytes; the decoder
+    // looks at no more of a line than kUuMaxLine either.
+    std::string_view line =
+        strText.substr(static_cast<size_t>(nPosition),
+                       std::min(static_cast<size_t>(nLength - nPosition), mime::kUuMaxLine));
+    line = line.substr(0, line.find_first_of("\r\n"));
+    mime::UuBeginLine begin;
+    return mime::readUuBeginLine(line, &begin) && begin.written;
 }
 
 int32_t CMimeMessage::FindUuencodeEnd(std::string_view strText, int32_t nPosition,

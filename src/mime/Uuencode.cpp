@@ -72,10 +72,9 @@ void UudecodeState::init() {
     *this = UudecodeState{};
 }
 
-namespace {
-
-// begin-line = "begin" 1*WSP 1*DIGIT [1*WSP name]
-bool parseBeginLine(const char* s, std::size_t len, unsigned& mode, String& name) {
+bool readUuBeginLine(std::string_view line, UuBeginLine* out) {
+    const char* const s = line.data();
+    const std::size_t len = line.size();
     if (len < 6 || std::memcmp(s, "begin", 5) != 0 || !isBlank(s[5])) {
         return false;
     }
@@ -92,13 +91,19 @@ bool parseBeginLine(const char* s, std::size_t len, unsigned& mode, String& name
     if (i == digits || (i < len && !isBlank(s[i]))) {
         return false;
     }
+    const bool written = s[5] == ' ' && digits == 6 && i == 9 && len > 10 && s[9] == ' ' &&
+                         static_cast<unsigned char>(s[10]) >= 0x21 &&
+                         static_cast<unsigned char>(s[10]) <= 0x7E;
     while (i < len && isBlank(s[i])) {
         ++i;
     }
-    mode = value;
-    name.assign(s + i, len - i);
+    out->mode = value;
+    out->name = line.substr(i);
+    out->written = written;
     return true;
 }
+
+namespace {
 
 void processUuLine(UudecodeState& st, const char* s, std::size_t len, String& out) {
     len = std::min(len, kUuMaxLine);
@@ -106,11 +111,15 @@ void processUuLine(UudecodeState& st, const char* s, std::size_t len, String& ou
         --len;
     }
     switch (st.phase) {
-        case UudecodeState::Phase::SeekBegin:
-            if (parseBeginLine(s, len, st.mode, st.fileName)) {
+        case UudecodeState::Phase::SeekBegin: {
+            UuBeginLine begin;
+            if (readUuBeginLine(std::string_view(s, len), &begin)) {
+                st.mode = begin.mode;
+                st.fileName.assign(begin.name);
                 st.phase = UudecodeState::Phase::Data;
             }
             break;
+        }
         case UudecodeState::Phase::Data:
             if (len == 0) {
                 break;  // an empty line: a stripped zero-length line, or noise

@@ -24,6 +24,23 @@ namespace mime {
 // ignored (a data line needs at most 85 characters, a begin line its name).
 inline constexpr std::size_t kUuMaxLine = 1024;
 
+// A begin line, read from one line of text without its line end:
+//     begin-line = "begin" 1*WSP 1*DIGIT [1*WSP name]
+// The digits are the file mode in octal (12 bits kept); the name is the rest
+// of the line.
+struct UuBeginLine {
+    unsigned mode = 0;
+    std::string_view name;
+    // The form encoders write: "begin", one space, three digits, one space
+    // and a name that starts with a visible ASCII character. Text in a mail
+    // body holds a file only where a line has this form, so that prose that
+    // starts a line with "begin" stays text; a text known to be uuencoded
+    // (an x-uuencode body, a block found in text) is read by the whole rule.
+    bool written = false;
+};
+// True when `line` is a begin line; `out` then describes it.
+bool readUuBeginLine(std::string_view line, UuBeginLine* out);
+
 struct UudecodeState {
     enum class Phase : unsigned char { SeekBegin, Data, Done };
     Phase phase = Phase::SeekBegin;

@@ -6,8 +6,8 @@
 #include "CodecTestSupport.h"
 #include "mime/Uuencode.h"
 
-using codectest::StepInPieces;
 using codectest::Show;
+using codectest::StepInPieces;
 
 namespace {
 
@@ -66,6 +66,48 @@ TEST(Uudecode, ReadsTheFileMode) {
     uu.setAsciiChars("begin 755 run.sh\n`\nend\n");
     ASSERT_EQ(uu.decode(), 0);
     EXPECT_EQ(uu.fileMode(), 0755u);
+}
+
+// One rule for begin lines: the decoder takes every line the grammar
+// allows; text is searched for files only where the line is in the form
+// encoders write.
+TEST(UuBeginLine, GrammarAndTheWrittenForm) {
+    struct Case {
+        const char* line;
+        bool found;
+        bool written;
+        unsigned mode;
+        const char* name;
+    } const cases[] = {
+        {"begin 644 a.exe", true, true, 0644, "a.exe"},
+        {"begin 600 ~", true, true, 0600, "~"},
+        {"begin 644 my file.txt", true, true, 0644, "my file.txt"},
+        {"begin 644  a.exe", true, false, 0644, "a.exe"},  // name after two blanks
+        {"begin 644 \001a", true, false, 0644, "\001a"},   // name starts with a control byte
+        {"begin 644 \200a", true, false, 0644, "\200a"},   // or an 8-bit byte
+        {"begin 644 ", true, false, 0644, ""},
+        {"begin 644", true, false, 0644, ""},
+        {"begin 64 a.exe", true, false, 064, "a.exe"},
+        {"begin 6444 a", true, false, 06444, "a"},
+        {"begin\t644 a.exe", true, false, 0644, "a.exe"},
+        {"begin  644 a.exe", true, false, 0644, "a.exe"},
+        {"begin\t600\ta", true, false, 0600, "a"},
+        {"begin 6x4 a.exe", false, false, 0, ""},
+        {"begin a.exe", false, false, 0, ""},
+        {"begin-base64 644 a", false, false, 0, ""},
+        {"Begin 644 a.exe", false, false, 0, ""},
+        {"begin", false, false, 0, ""},
+        {"", false, false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        mime::UuBeginLine begin;
+        ASSERT_EQ(mime::readUuBeginLine(c.line, &begin), c.found) << Show(c.line);
+        if (!c.found)
+            continue;
+        EXPECT_EQ(begin.written, c.written) << Show(c.line);
+        EXPECT_EQ(begin.mode, c.mode) << Show(c.line);
+        EXPECT_EQ(begin.name, c.name) << Show(c.line);
+    }
 }
 
 TEST(Uuencode, WritesBeginDataZeroAndEndLines) {
