@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mime/HexDigits.h"
+
 namespace mime {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Byte classes of the decoder's fast path; bytes below kEquals are copied as
 // they stand.
@@ -26,23 +26,6 @@ constexpr std::array<unsigned char, 256> makeClasses() {
 }
 constexpr std::array<unsigned char, 256> kClasses = makeClasses();
 
-// Hex digit values, either case; 0xFF for any other byte.
-constexpr std::array<unsigned char, 256> makeHexValues() {
-    std::array<unsigned char, 256> values{};
-    for (auto& v : values) {
-        v = 0xFF;
-    }
-    for (unsigned i = 0; i < 10; ++i) {
-        values['0' + i] = static_cast<unsigned char>(i);
-    }
-    for (unsigned i = 0; i < 6; ++i) {
-        values['A' + i] = static_cast<unsigned char>(10 + i);
-        values['a' + i] = static_cast<unsigned char>(10 + i);
-    }
-    return values;
-}
-constexpr std::array<unsigned char, 256> kHexValues = makeHexValues();
-
 // The high bit of each of the eight bytes that is '=' or below 0x0E (CR, LF,
 // and a few control bytes, tab among them, that the byte loop then takes as
 // they are): the classic tests for a zero byte and for a byte below n. Bytes
@@ -55,7 +38,7 @@ inline std::uint64_t lineEndOrEqualsMask(std::uint64_t word) {
 }
 
 inline bool isHex(unsigned char c) {
-    return kHexValues[c] != 0xFF;
+    return hexDigitValue(c) >= 0;
 }
 inline bool isSpace(unsigned char c) {
     return c == ' ' || c == '\t';
@@ -108,8 +91,8 @@ public:
     void encoded(unsigned char c) {
         room(3);
         *m_o++ = '=';
-        *m_o++ = kHexDigits[c >> 4];
-        *m_o++ = kHexDigits[c & 15];
+        *m_o++ = kUpperHexDigits[c >> 4];
+        *m_o++ = kUpperHexDigits[c & 15];
         m_state.column += 3;
     }
     void hardBreak() {
@@ -268,9 +251,9 @@ std::size_t QuotedPrintableDecodeState::step(std::string_view in, char* out) {
             if (*p == '=') {
                 const char* const before = o;
                 while (end - p >= 3 && p[0] == '=') {
-                    const unsigned hi = kHexValues[p[1]];
-                    const unsigned lo = kHexValues[p[2]];
-                    if ((hi | lo) & 0xF0) {
+                    const int hi = hexDigitValue(p[1]);
+                    const int lo = hexDigitValue(p[2]);
+                    if ((hi | lo) < 0) {
                         break;
                     }
                     *o++ = static_cast<char>((hi << 4) | lo);
@@ -377,8 +360,8 @@ std::size_t QuotedPrintableDecodeState::step(std::string_view in, char* out) {
                 case Mode::EqualsHex:
                     if (isHex(c)) {
                         *o++ = static_cast<char>(
-                            (kHexValues[static_cast<unsigned char>(pending[1])] << 4) |
-                            kHexValues[c]);
+                            (hexDigitValue(static_cast<unsigned char>(pending[1])) << 4) |
+                            hexDigitValue(c));
                         pending.clear();
                         mode = Mode::Text;
                     } else {
