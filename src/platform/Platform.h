@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ enum : uint32_t {
     kErrorInvalidHandle = 6,
     kErrorNotEnoughMemory = 8,
     kErrorInvalidData = 13,
+    kErrorNotSameDevice = 17,
     kErrorWriteProtect = 19,
     kErrorGenFailure = 31,
     kErrorSharingViolation = 32,
@@ -42,6 +44,7 @@ enum : uint32_t {
     kErrorBadPathname = 161,
     kErrorAlreadyExists = 183,
     kErrorFilenameExcedRange = 206,
+    kErrorBadFileType = 222,
     kErrorFileTooLarge = 223,
     kErrorMoreData = 234,
     kErrorInvalidFlags = 1004,
@@ -106,6 +109,10 @@ public:
     uint32_t WriteAll(const void* buffer, uint64_t size);
     // The file's size in bytes; 0 or code.
     uint32_t Size(uint64_t* size) const;
+    // True when the open file is a file on disk, not a device, a pipe, a
+    // socket or a console (GetFileType is FILE_TYPE_DISK). Reading such a
+    // file may never come to an end, and it has no size to trust.
+    bool IsRegular() const;
     // Moves the file pointer to the end; 0 or code.
     uint32_t SeekToEnd();
 
@@ -123,6 +130,32 @@ void PrepareReadBuffer(void* buffer, size_t size);
 // DeleteFileW: 0 or code (2 or 3 when missing, 5 for a folder, 32 while an
 // open file of this layer holds it without kShareDelete).
 uint32_t DeleteFile(std::u16string_view path);
+// Moves `replacement` onto `target` (ReplaceFileW when the target exists,
+// else MoveFileExW). The target keeps its attributes: on Windows those of
+// ReplaceFileW, on posix its permission bits (and owner, where allowed); a
+// symbolic link stays and the file it leads to is replaced. Both paths must
+// lie on one volume: 17 when they do not. 0 or code; on failure both files
+// are as they were.
+uint32_t ReplaceFile(std::u16string_view target, std::u16string_view replacement);
+
+// Writes the file at `path` whole, or leaves it as it was. `write` fills the
+// open file (access read-write, no sharing) and returns 0 or a code.
+// - CreateNew: fails with 80 when the file exists; a failed write removes
+//   the file again.
+// - CreateAlways: first opens the target as a direct write would (so that
+//   a read-only file, a folder or a file another open holds fail with 5 or
+//   32, and nothing is touched), then writes a new file beside it and puts
+//   it in the target's place only when every byte is written (ReplaceFile
+//   above). A failed write, a full disk included, removes the new file and
+//   the target keeps its bytes. A target that is not a regular file (a
+//   device, a pipe), or that lies on another volume than its folder's new
+//   file could, is written directly.
+// `write` may run twice (after a write beside the target that could not take
+// its place), so it writes the same bytes each time. Returns 0 or the code of
+// the first step that failed.
+uint32_t WriteWholeFile(std::u16string_view path, Disposition disposition,
+                        const std::function<uint32_t(File&)>& write);
+
 // CreateDirectoryW: 0 or code (183 when it exists, 3 when the parent is missing).
 uint32_t CreateDirectory(std::u16string_view path);
 // True when the path names an existing file or folder.

@@ -62,6 +62,8 @@ uint32_t WindowsErrorFromErrno(int error) {
             return kErrorCantResolveFilename;
         case EIO:
             return kErrorIoDevice;
+        case EXDEV:
+            return kErrorNotSameDevice;
         default:
             return kErrorGenFailure;
     }

@@ -13,8 +13,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "foundation/Text.h"
+#include "platform/FileFaults.h"
 #include "platform/Platform.h"
 #include "platform/posix/Posix.h"
 
@@ -128,6 +130,8 @@ struct File::Impl {
     bool canRead = false;
     bool canWrite = false;
     bool regular = false;  // a plain file: a write to it cannot raise SIGPIPE
+    bool readFaults = false;  // takes part in the faults of tests
+    bool writeFaults = false;
 };
 
 File::File() = default;
@@ -240,6 +244,8 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
     m_impl->canRead = read;
     m_impl->canWrite = write;
     m_impl->regular = S_ISREG(st.st_mode);
+    m_impl->readFaults = faults::Applies(faults::Kind::Read, path);
+    m_impl->writeFaults = faults::Applies(faults::Kind::Write, path);
     const bool reportsExisting =
         (disposition == Disposition::OpenAlways || disposition == Disposition::CreateAlways) &&
         existed;
@@ -256,12 +262,17 @@ uint32_t File::Read(void* buffer, uint32_t size, uint32_t* read) {
         return Fail(kErrorAccessDenied);
     if (size > 0 && !buffer)
         return Fail(kErrorInvalidParameter);
+    uint32_t fault = 0;
+    if (m_impl->readFaults && !faults::Allow(faults::Kind::Read, &size, &fault))
+        return Fail(fault);
     ssize_t got;
     do {
         got = ::read(m_impl->fd, buffer, size);
     } while (got < 0 && errno == EINTR);
     if (got < 0)
         return Fail(posix::WindowsErrorFromErrno(errno));
+    if (m_impl->readFaults)
+        faults::Passed(faults::Kind::Read, static_cast<uint32_t>(got));
     if (read)
         *read = static_cast<uint32_t>(got);
     return Fail(kErrorSuccess);
@@ -276,6 +287,9 @@ uint32_t File::Write(const void* buffer, uint32_t size, uint32_t* written) {
         return Fail(kErrorAccessDenied);
     if (size > 0 && !buffer)
         return Fail(kErrorInvalidParameter);
+    uint32_t fault = 0;
+    if (m_impl->writeFaults && !faults::Allow(faults::Kind::Write, &size, &fault))
+        return Fail(fault);
     long put;
     if (m_impl->regular) {
         do {
@@ -286,6 +300,8 @@ uint32_t File::Write(const void* buffer, uint32_t size, uint32_t* written) {
     }
     if (put < 0)
         return Fail(posix::WindowsErrorFromErrno(errno));
+    if (m_impl->writeFaults)
+        faults::Passed(faults::Kind::Write, static_cast<uint32_t>(put));
     if (written)
         *written = static_cast<uint32_t>(put);
     return Fail(kErrorSuccess);
@@ -302,6 +318,10 @@ uint32_t File::Size(uint64_t* size) const {
     if (size)
         *size = static_cast<uint64_t>(st.st_size);
     return Fail(kErrorSuccess);
+}
+
+bool File::IsRegular() const {
+    return IsOpen() && m_impl->regular;
 }
 
 uint32_t File::SeekToEnd() {
@@ -347,6 +367,42 @@ uint32_t DeleteFile(std::u16string_view path) {
             return Fail(posix::NotFoundCode(native));
         return Fail(posix::WindowsErrorFromErrno(error));
     }
+    return Fail(kErrorSuccess);
+}
+
+uint32_t ReplaceFile(std::u16string_view target, std::u16string_view replacement) {
+    std::string nativeTarget;
+    std::string nativeReplacement;
+    uint32_t code = 0;
+    if (!posix::NativePath(target, &nativeTarget, &code) ||
+        !posix::NativePath(replacement, &nativeReplacement, &code))
+        return Fail(code);
+    // A link stays a link: the file it leads to is the one replaced. A link
+    // that leads nowhere yet can only be written through.
+    struct stat st {};
+    if (::lstat(nativeTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* resolved = ::realpath(nativeTarget.c_str(), nullptr);
+        if (resolved == nullptr)
+            return Fail(kErrorNotSameDevice);
+        nativeTarget = resolved;
+        ::free(resolved);
+    }
+    if (::stat(nativeTarget.c_str(), &st) == 0) {
+        // The target must be free to go, as DeleteFile asks.
+        const int probe = OpenRetrying(nativeTarget.c_str(), O_RDONLY, 0);
+        if (probe >= 0) {
+            const bool held = HeldByOther(probe, kDenyDelete);
+            ::close(probe);
+            if (held)
+                return Fail(kErrorSharingViolation);
+        }
+        // Its permission bits and (where the process may) its owner stay.
+        ::chmod(nativeReplacement.c_str(), st.st_mode & 07777);
+        if (::chown(nativeReplacement.c_str(), st.st_uid, st.st_gid) != 0) {
+        }
+    }
+    if (::rename(nativeReplacement.c_str(), nativeTarget.c_str()) != 0)
+        return Fail(posix::WindowsErrorFromErrno(errno));
     return Fail(kErrorSuccess);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/win32/Win32.h"
 // (Win32.h first: it tames the macros of <windows.h>.)
 #include "foundation/Text.h"
+#include "platform/FileFaults.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -10,6 +11,8 @@ using win32::Fail;
 
 struct File::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
+    bool readFaults = false;  // takes part in the faults of tests
+    bool writeFaults = false;
 };
 
 File::File() = default;
@@ -78,6 +81,8 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
     const DWORD last = ::GetLastError();
     m_impl = std::make_unique<Impl>();
     m_impl->handle = handle;
+    m_impl->readFaults = faults::Applies(faults::Kind::Read, path);
+    m_impl->writeFaults = faults::Applies(faults::Kind::Write, path);
     ::SetLastError(last == kErrorAlreadyExists ? kErrorAlreadyExists : kErrorSuccess);
     return kErrorSuccess;
 }
@@ -89,6 +94,9 @@ uint32_t File::Read(void* buffer, uint32_t size, uint32_t* read) {
         return Fail(kErrorInvalidHandle);
     if (size > 0 && !buffer)
         return Fail(kErrorInvalidParameter);
+    uint32_t fault = 0;
+    if (m_impl->readFaults && !faults::Allow(faults::Kind::Read, &size, &fault))
+        return Fail(fault);
     DWORD got = 0;
     if (!::ReadFile(m_impl->handle, buffer, size, &got, nullptr)) {
         const DWORD error = ::GetLastError();
@@ -96,6 +104,8 @@ uint32_t File::Read(void* buffer, uint32_t size, uint32_t* read) {
             return Fail(kErrorSuccess);
         return Fail(error);
     }
+    if (m_impl->readFaults)
+        faults::Passed(faults::Kind::Read, got);
     if (read)
         *read = got;
     return Fail(kErrorSuccess);
@@ -108,9 +118,14 @@ uint32_t File::Write(const void* buffer, uint32_t size, uint32_t* written) {
         return Fail(kErrorInvalidHandle);
     if (size > 0 && !buffer)
         return Fail(kErrorInvalidParameter);
+    uint32_t fault = 0;
+    if (m_impl->writeFaults && !faults::Allow(faults::Kind::Write, &size, &fault))
+        return Fail(fault);
     DWORD put = 0;
     if (!::WriteFile(m_impl->handle, buffer, size, &put, nullptr))
         return Fail(::GetLastError());
+    if (m_impl->writeFaults)
+        faults::Passed(faults::Kind::Write, put);
     if (written)
         *written = put;
     return Fail(kErrorSuccess);
@@ -129,6 +144,10 @@ uint32_t File::Size(uint64_t* size) const {
     return Fail(kErrorSuccess);
 }
 
+bool File::IsRegular() const {
+    return IsOpen() && ::GetFileType(m_impl->handle) == FILE_TYPE_DISK;
+}
+
 uint32_t File::SeekToEnd() {
     if (!IsOpen())
         return Fail(kErrorInvalidHandle);
@@ -144,6 +163,28 @@ uint32_t DeleteFile(std::u16string_view path) {
     if (!win32::ApiPath(path, &wide, &code))
         return Fail(code);
     if (!::DeleteFileW(wide.c_str()))
+        return Fail(::GetLastError());
+    return Fail(kErrorSuccess);
+}
+
+uint32_t ReplaceFile(std::u16string_view target, std::u16string_view replacement) {
+    std::wstring wideTarget;
+    std::wstring wideReplacement;
+    uint32_t code = 0;
+    if (!win32::ApiPath(target, &wideTarget, &code) ||
+        !win32::ApiPath(replacement, &wideReplacement, &code))
+        return Fail(code);
+    // ReplaceFileW keeps the target's attributes (and what else the volume
+    // keeps of a file: its security, its creation time, its short name).
+    if (::ReplaceFileW(wideTarget.c_str(), wideReplacement.c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return Fail(kErrorSuccess);
+    const DWORD error = ::GetLastError();
+    if (::GetFileAttributesW(wideTarget.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Fail(error ? error : static_cast<DWORD>(kErrorGenFailure));
+    // No target yet: the new file simply takes the name.
+    if (!::MoveFileExW(wideReplacement.c_str(), wideTarget.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Fail(::GetLastError());
     return Fail(kErrorSuccess);
 }

@@ -8,6 +8,7 @@
 
 #undef CreateDirectory
 #undef DeleteFile
+#undef ReplaceFile
 #undef OutputDebugString
 #undef WriteConsole
 

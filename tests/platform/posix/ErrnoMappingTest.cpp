@@ -15,12 +15,12 @@ TEST(ErrnoMapping, EveryErrnoHasItsWindowsCode) {
         uint32_t want;
     };
     const Case cases[] = {
-        {0, 0},        {ENOENT, 2},       {ENOTDIR, 3}, {EACCES, 5},         {EPERM, 5},
-        {EISDIR, 5},   {ETXTBSY, 5},      {EMFILE, 4},  {ENFILE, 4},         {EBADF, 6},
-        {ENOMEM, 8},   {EROFS, 19},       {EEXIST, 80}, {EINVAL, 87},        {EFAULT, 87},
-        {ENOSPC, 112}, {EDQUOT, 112},     {EFBIG, 223}, {ENAMETOOLONG, 206}, {ELOOP, 1921},
-        {EIO, 1117},   {EWOULDBLOCK, 32}, {EPROTO, 31},  // anything else: a general failure, never
-                                                         // success
+        {0, 0},        {ENOENT, 2},   {ENOTDIR, 3},      {EACCES, 5},         {EPERM, 5},
+        {EISDIR, 5},   {ETXTBSY, 5},  {EMFILE, 4},       {ENFILE, 4},         {EBADF, 6},
+        {ENOMEM, 8},   {EROFS, 19},   {EEXIST, 80},      {EINVAL, 87},        {EFAULT, 87},
+        {ENOSPC, 112}, {EDQUOT, 112}, {EFBIG, 223},      {ENAMETOOLONG, 206}, {ELOOP, 1921},
+        {EIO, 1117},   {EXDEV, 17},   {EWOULDBLOCK, 32}, {EPROTO, 31},  // anything else: a general
+                                                                        // failure, never success
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::posix::WindowsErrorFromErrno(c.error), c.want)
