@@ -92,6 +92,8 @@ _Static_assert(sizeof(int64_t) == 8 && sizeof(uint64_t) == 8, "64-bit lengths an
 #define PELLORI_ERROR_INVALID_PARAMETER 87u
 #define PELLORI_ERROR_CALL_NOT_IMPLEMENTED 120u
 #define PELLORI_ERROR_BAD_ARGUMENTS 160u
+/* Open of a path that is no file on disk (a device, a pipe). */
+#define PELLORI_ERROR_BAD_FILE_TYPE 222u
 #define PELLORI_ERROR_CAN_NOT_COMPLETE 1003u
 #define PELLORI_ERROR_ALREADY_REGISTERED 1242u
 

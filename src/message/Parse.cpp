@@ -5,9 +5,10 @@
 //
 // Result codes: 0 when the mail was indexed (also when only its body turned
 // out empty), 8 when memory ran out, 120 for ParseBuffer without content, 160
-// for Open without a path or with nothing to parse, 1003 when the tree or the
-// trimmed copy could not be had, the parse bits ERROR_HEADER_PARSE and
-// ERROR_BODY_PARSE, or the system's code for a file that cannot be opened.
+// for Open without a path or with nothing to parse, 222 for a path that is no
+// file on disk (a device, a pipe), 1003 when the tree or the trimmed copy
+// could not be had, the parse bits ERROR_HEADER_PARSE and ERROR_BODY_PARSE,
+// or the system's code for a file that cannot be opened or read.
 //
 // Where this code is more careful than the host needs to know:
 // - a parse over an object that still holds an earlier mail first destroys
@@ -95,6 +96,12 @@ void ParseTree(mime::Message& message) {
 
 // Reads the whole file into *pstrContent in chunks of the read buffer's size,
 // into storage reserved to the file's size. 0, 8 or the system's code.
+//
+// Only a file on disk is read: a device or a pipe may never end (a mail
+// named /dev/zero would fill the memory), so it is refused with 222 before a
+// byte is read. A read that fails is the system's code, never the end of the
+// file: half a mail indexed as if whole would hide its other half from the
+// scan.
 uint32_t ReadMailFile(const std::u16string& strPath, char* pReadBuffer, mime::String* pstrContent) {
     platform::File file;
     uint32_t dwRet =
@@ -102,6 +109,8 @@ uint32_t ReadMailFile(const std::u16string& strPath, char* pReadBuffer, mime::St
                   platform::Disposition::OpenExisting);
     if (dwRet != 0)
         return dwRet;
+    if (!file.IsRegular())
+        return PELLORI_ERROR_BAD_FILE_TYPE;
     uint64_t nSize = 0;
     dwRet = file.Size(&nSize);
     if (dwRet != 0)
@@ -118,8 +127,10 @@ uint32_t ReadMailFile(const std::u16string& strPath, char* pReadBuffer, mime::St
         do {
             nRead = 0;
             std::memset(pReadBuffer, 0, kReadChunk);
-            if (file.Read(pReadBuffer, kReadChunk, &nRead) == 0)
-                pstrContent->append(pReadBuffer, nRead);
+            dwRet = file.Read(pReadBuffer, kReadChunk, &nRead);
+            if (dwRet != 0)
+                return dwRet;
+            pstrContent->append(pReadBuffer, nRead);
         } while (nRead == kReadChunk);
     } catch (const std::bad_alloc&) {
         return PELLORI_ERROR_NOT_ENOUGH_MEMORY;

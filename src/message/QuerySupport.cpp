@@ -73,14 +73,12 @@ platform::Disposition Creation(bool bCreateNew) {
 
 }  // namespace
 
+// A write that fails, a full disk included, leaves no partial file for the
+// scanner to take for the part, and an existing file keeps its bytes.
 uint32_t WritePartFile(std::u16string_view strPath, bool bCreateNew, std::string_view strContent) {
-    platform::File file;
-    const uint32_t dwOpen =
-        file.Open(strPath, platform::Access::ReadWrite, platform::kShareNone, Creation(bCreateNew));
-    if (dwOpen != 0)
-        return dwOpen;
-    // The file closes when `file` goes, on every path.
-    return file.WriteAll(strContent.data(), strContent.size());
+    return platform::WriteWholeFile(strPath, Creation(bCreateNew), [&](platform::File& file) {
+        return file.WriteAll(strContent.data(), strContent.size());
+    });
 }
 
 uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
@@ -92,22 +90,19 @@ uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
     constexpr size_t kPiece = 256 * 1024;
     mime::String strBuffer(
         mime::Base64DecodeState::maxStepOutput(std::min(kPiece, strBase64.size())), '\0');
-    platform::File file;
-    const uint32_t dwOpen =
-        file.Open(strPath, platform::Access::ReadWrite, platform::kShareNone, Creation(bCreateNew));
-    if (dwOpen != 0)
-        return dwOpen;
-    mime::Base64DecodeState state;
-    state.init();
-    for (size_t nAt = 0; nAt < strBase64.size(); nAt += kPiece) {
-        const size_t nBytes = state.step(strBase64.substr(nAt, kPiece), strBuffer.data());
-        if (const uint32_t dwWrite = file.WriteAll(strBuffer.data(), nBytes); dwWrite != 0)
-            return dwWrite;
-    }
-    // Each byte is written as soon as it is complete; finish only drops a
-    // lone trailing sextet.
-    state.finish();
-    return 0;
+    return platform::WriteWholeFile(strPath, Creation(bCreateNew), [&](platform::File& file) {
+        mime::Base64DecodeState state;
+        state.init();
+        for (size_t nAt = 0; nAt < strBase64.size(); nAt += kPiece) {
+            const size_t nBytes = state.step(strBase64.substr(nAt, kPiece), strBuffer.data());
+            if (const uint32_t dwWrite = file.WriteAll(strBuffer.data(), nBytes); dwWrite != 0)
+                return dwWrite;
+        }
+        // Each byte is written as soon as it is complete; finish only drops a
+        // lone trailing sextet.
+        state.finish();
+        return uint32_t{0};
+    });
 }
 
 uint32_t WriteQuotedPrintablePartFile(std::u16string_view strPath, bool bCreateNew,

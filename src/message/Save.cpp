@@ -15,7 +15,10 @@
 // - every scheduled removal is tried, whatever failed before it, and a save
 //   in which one could not be carried out reports 1003 once the file is
 //   written, so that a host never takes an infected part for gone when it is
-//   not.
+//   not;
+// - the file is written whole or not at all: a save that fails (a full
+//   disk, an empty text) leaves the target as it was, where writing over it
+//   would have lost the mail the host saved onto its own path.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -33,8 +36,9 @@
 #include "mime/Entity.h"
 #include "mime/Field.h"
 #include "mime/Headers.h"
-#include "mime/MimeString.h"
 #include "mime/Message.h"
+#include "mime/MimeString.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -166,22 +170,22 @@ CMimeMessage::DWORD CMimeMessage::SaveAs(const WCHAR* szPath) {
         }
         m_pMailMessage->assemble();
 
-        platform::File file;
-        DWORD dwRet = file.Open(FromHostText(szPath), platform::Access::ReadWrite,
-                                platform::kShareNone, platform::Disposition::CreateAlways);
-        if (dwRet == PELLORI_ERROR_SUCCESS) {
-            const std::string_view strText = m_pMailMessage->getString();
-            if (strText.empty())
-                dwRet = PELLORI_ERROR_INVALID_DATA;
-            else
-                dwRet = file.WriteAll(strText.data(), strText.size());
-        }
+        // The mail goes to a new file beside the target, which takes the
+        // target's place only once it is whole: a host that saves onto the
+        // mail's own path on a full disk keeps the mail it had.
+        const std::string_view strText = m_pMailMessage->getString();
+        DWORD dwRet =
+            platform::WriteWholeFile(FromHostText(szPath), platform::Disposition::CreateAlways,
+                                     [&](platform::File& file) -> uint32_t {
+                                         if (strText.empty())
+                                             return PELLORI_ERROR_INVALID_DATA;
+                                         return file.WriteAll(strText.data(), strText.size());
+                                     });
         if (dwRet == PELLORI_ERROR_SUCCESS && !bRemoved)
             dwRet = PELLORI_ERROR_CAN_NOT_COMPLETE;
         if (dwRet != PELLORI_ERROR_SUCCESS)
             PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::SaveAs dwRet = [%d]",
                         static_cast<int>(dwRet));
-        file.Close();
         return dwRet;
     });
 }
