@@ -29,9 +29,9 @@ void LogInterfaceException(const char* szOperation) noexcept {
 
 CMimeLibraryUse::CMimeLibraryUse() {
     mime::Initialize();
-    // The line end is one string for the whole process, read by every
-    // assembly on every thread. It is written only when it differs, so that
-    // objects made while other threads assemble do not race on it.
+    // The line end belongs to the whole process; every assembly reads it
+    // once as it begins, so setting it here never mixes line ends in a mail
+    // another thread is writing.
     if (mime::TextUtil::EOL_CHARS != "\r\n")
         mime::TextUtil::EOL_CHARS = "\r\n";
 }

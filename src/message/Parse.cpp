@@ -38,7 +38,10 @@ namespace {
 
 // The read size of Open.
 constexpr uint32_t kReadChunk = 4096;
-// How deep messages may nest in a mail that Open reads.
+// How deep messages may nest in a mail that Open reads. The MIME library
+// holds one limit for the process, so Open sets it for every object: a
+// ParseBuffer after any Open parses with it too, one before with the
+// library's own default. Each parse reads the limit once, as it begins.
 constexpr int kOpenMaxDepth = 5;
 
 bool HasHeaderBits(uint32_t dwResult) {

@@ -176,6 +176,7 @@ void Body::setEpilogue(std::string_view text) {
 }
 
 void Body::parse() {
+    const SettingsReading reading;
     m_parts.clear();
     m_message.reset();
     m_boundary.clear();
@@ -207,7 +208,8 @@ void Body::parse() {
         }
         split(*type);
     } else if (rfc822) {
-        if (entity->messageDepth() + 1 > maxDepth() || entity->entityDepth() >= kMaxEntityDepth) {
+        if (entity->messageDepth() + 1 > currentSettings().maxDepth ||
+            entity->entityDepth() >= kMaxEntityDepth) {
             report(RepairKind::MessageDepthLimit, 0);
             return;
         }
@@ -310,7 +312,8 @@ void Body::writeChildren(String& out) const {
         out.append(getString());
         return;
     }
-    const String& eol = TextUtil::EOL_CHARS;
+    const Settings settings = currentSettings();
+    const std::string_view eol = settings.lineEnd();
     std::string_view preamble = m_preamble.view();
     if (!preamble.empty()) {
         out.append(preamble);

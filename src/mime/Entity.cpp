@@ -199,6 +199,7 @@ int Entity::entityDepth() const {
 
 // entity = header-block [CRLF body]; see Headers.cpp for the header block.
 void Entity::parse() {
+    const SettingsReading reading;
     std::string_view text = getString();
     parse::HeaderBlockExtent x =
         parse::ScanHeaderBlock(text, *this, class_().id() == ClassId::BodyPart);
@@ -319,21 +320,22 @@ void Entity::assembleChildren() {
 }
 
 void Entity::writeChildren(String& out) const {
+    const Settings settings = currentSettings();
     size_t start = out.size();
     m_headers->writeTo(out);
     if (out.size() == start) {
         // No fields: a part still needs its empty line, or the first line of
         // its body could be read as a field; a message is all body.
         if (class_().id() == ClassId::BodyPart) {
-            out += TextUtil::EOL_CHARS;
+            out += settings.lineEnd();
         }
         m_body->writeTo(out);
         return;
     }
     if (out.back() != '\n' && out.back() != '\r') {
-        out += TextUtil::EOL_CHARS;
+        out += settings.lineEnd();
     }
-    out += TextUtil::EOL_CHARS;
+    out += settings.lineEnd();
     m_body->writeTo(out);
 }
 

@@ -38,7 +38,8 @@ bool NameIs(std::string_view name, std::initializer_list<std::string_view> names
 // limit is folded at its last white space before the limit, or cut there
 // when it has none. `column` is the length of the line written so far.
 void AppendFolded(String& out, std::string_view body, size_t column) {
-    const String& eol = TextUtil::EOL_CHARS;
+    const Settings settings = currentSettings();
+    const std::string_view eol = settings.lineEnd();
     size_t lineStart = out.size() - column;
     size_t lastSpace = String::npos;
     for (size_t i = 0; i < body.size(); ++i) {
@@ -202,7 +203,7 @@ void Field::writeChildren(String& out) const {
     String body;
     m_body->writeTo(body);
     AppendFolded(out, body, out.size() - start);
-    out += TextUtil::EOL_CHARS;
+    out += currentSettings().lineEnd();
 }
 
 }  // namespace mime

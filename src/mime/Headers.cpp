@@ -412,7 +412,7 @@ void Headers::writeChildren(String& out) const {
         f->writeTo(out);
         // An unchanged field keeps its own line end (CR LF, LF or bare CR).
         if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
-            out += TextUtil::EOL_CHARS;
+            out += currentSettings().lineEnd();
         }
     }
 }

@@ -1,6 +1,7 @@
 // The node base: shared text slices, change marks and class identity.
 #include "mime/Node.h"
 
+#include "mime/Library.h"
 #include "mime/Message.h"
 
 namespace mime {
@@ -56,6 +57,7 @@ void Node::assemble() {
     if (!m_modified) {
         return;
     }
+    const SettingsReading reading;
     assembleChildren();
     String out;
     writeChildren(out);
@@ -65,6 +67,7 @@ void Node::assemble() {
 
 void Node::writeTo(String& out) const {
     if (m_modified) {
+        const SettingsReading reading;
         writeChildren(out);
     } else {
         out.append(getString());
