@@ -74,12 +74,29 @@ void KeepChosenContentType(mime::Body& body,
     const mime::Field* pChosen = headers.chosenContentType();
     if (pChosen == nullptr)
         return;
+    bool bFirstTaken = false;
     for (int i = headers.numFields() - 1; i >= 0; --i) {
         const mime::Field& field = headers.fieldAt(i);
         if (&field == pChosen || mime::Strcasecmp(field.fieldName(), "Content-Type") != 0)
             continue;
-        if (std::unique_ptr<mime::Field> pField = headers.removeFieldAt(i))
-            arrayDetached.push_back(std::move(pField));
+        // A line without a name reads as part of the header block only while
+        // a field follows it: the ones right before the field go with it, so
+        // that none is left next to another, where the block would end.
+        int nFirst = i;
+        while (nFirst > 0 && headers.fieldAt(nFirst - 1).fieldName().empty()) --nFirst;
+        for (int n = i; n >= nFirst; --n)
+            if (std::unique_ptr<mime::Field> pField = headers.removeFieldAt(n))
+                arrayDetached.push_back(std::move(pField));
+        bFirstTaken = bFirstTaken || nFirst == 0;
+        i = nFirst;
+    }
+    // Nor may one now stand first: the block would read as no header at all,
+    // and the saved mail would not open. A reader shows no such line.
+    while (bFirstTaken && headers.numFields() > 0 && headers.fieldAt(0).fieldName().empty()) {
+        std::unique_ptr<mime::Field> pField = headers.removeFieldAt(0);
+        if (pField == nullptr)
+            break;
+        arrayDetached.push_back(std::move(pField));
     }
 }
 

@@ -101,7 +101,8 @@ bool Conflicts(std::string_view inner, std::string_view outer) {
 
 // True when the body's boundary would split one of the bodies that hold it:
 // by the boundary they were split with, or by any boundary one of their
-// Content-Type fields names (a reader may take another of them).
+// Content-Type fields names (a reader may take another of them); or when its
+// lines would split the body by another boundary its own fields name.
 bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
     for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
         if (const Body* outer = node_cast<Body>(n); outer && n != &body) {
@@ -110,9 +111,12 @@ bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
             }
         }
         const Entity* entity = node_cast<Entity>(n);
-        if (!entity || &entity->body() == &body) {
+        if (!entity) {
             continue;
         }
+        // The body's own entity counts too: beside boundary=inner, another
+        // field's boundary=inner-- is opened by the close line --inner--.
+        const bool own = &entity->body() == &body;
         const Headers& headers = entity->headers();
         for (int i = 0; i < headers.numFields(); ++i) {
             const auto* type = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
@@ -121,6 +125,9 @@ bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
             }
             for (const String& value : type->parameterValues("boundary")) {
                 std::string_view trimmed = parse::Trim(value);
+                if (own && (value == boundary || trimmed == boundary)) {
+                    continue;  // the boundary itself, named by its own field
+                }
                 if (Conflicts(boundary, value) || Conflicts(boundary, trimmed) ||
                     Conflicts(value, boundary) || Conflicts(trimmed, boundary)) {
                     return true;

@@ -7,6 +7,7 @@
 // file names often do) is taken as written up to the ';'.
 #include "mime/Parameter.h"
 
+#include "mime/HexDigits.h"
 #include "mime/ParseSupport.h"
 
 namespace mime {
@@ -148,6 +149,30 @@ void Parameter::writeChildren(String& out) const {
             }
         }
         out += '"';
+    } else if (isExtended()) {
+        // An extended value (charset'language'percent-encoded) is written as
+        // one token: a byte that may not stand in it as it is (a quote, ';',
+        // white space, a control) is percent-encoded, which reads back as the
+        // same byte. Written raw, a stray quote would open a quoted string
+        // that swallows the parameters after it (a boundary among them).
+        for (size_t i = 0; i < m_value.size(); ++i) {
+            const auto c = static_cast<unsigned char>(m_value[i]);
+            bool keep = c > ' ' && c < 0x7F &&
+                        std::string_view("()<>@,;:\\\"/[]?=").find(static_cast<char>(c)) ==
+                            std::string_view::npos;
+            if (c == '%') {
+                keep = i + 2 < m_value.size() &&
+                       hexDigitValue(static_cast<unsigned char>(m_value[i + 1])) >= 0 &&
+                       hexDigitValue(static_cast<unsigned char>(m_value[i + 2])) >= 0;
+            }
+            if (keep) {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += kUpperHexDigits[c >> 4];
+                out += kUpperHexDigits[c & 0xF];
+            }
+        }
     } else {
         out += m_value;
     }

@@ -204,3 +204,58 @@ TEST(MsgfuzzRegression, NoticeTextHoldsNoDelimiterLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two Content-Type fields, the first one not chosen, and a line without a
+// name after it. A removal drops the unchosen field, and the nameless line
+// stood first in the saved header block: the saved mail read as having no
+// header at all (8650752, no message).
+TEST(MsgfuzzRegression, RemovalLeavesNoNamelessLineFirst) {
+    const std::string mail =
+        "Content-Type: text/plain\r\nbad line: x\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\nSubject: s\r\n\r\n"
+        "--b\r\nContent-Type: text/plain\r\n\r\nText.\r\n"
+        "--b\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
+        "Content-Disposition: attachment; filename=\"a.bin\"\r\n\r\nAAAA\r\n"
+        "--b\r\nContent-Type: application/octet-stream; name=\"c.bin\"\r\n"
+        "Content-Disposition: attachment; filename=\"c.bin\"\r\n\r\nBBBB\r\n--b--\r\n";
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), 2u);
+    ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
+
+    SavedMail saved = SaveAndParseAgain(table);
+    IMimeMessage& reread = *saved.again;
+    EXPECT_EQ(saved.bytes.rfind("Content-Type: multipart/mixed", 0), 0u) << saved.bytes;
+    EXPECT_EQ(Text(reread.GetSubject(0)), u"s");
+    ASSERT_EQ(reread.GetAttachmentCount(0), 1u) << saved.bytes;
+    EXPECT_EQ(Text(reread.GetAttachmentName(0, 0)), u"c.bin");
+}
+
+// A stray quote in an extended parameter, written back as it stood, opened
+// a quoted string that swallowed the boundary the save wrote after it: the
+// saved mail had no parts and showed the removed file's neighbours as text.
+TEST(MsgfuzzRegression, StrayQuoteInAnExtendedValueKeepsTheBoundary) {
+    const std::string mail =
+        "From: a@b.c\nSubject: s\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=b@x; title*=a\"b\n\n"
+        "--b@x\nContent-Type: text/plain\n\nText.\n"
+        "--b@x\nContent-Type: application/octet-stream; name=\"a.bin\"\n"
+        "Content-Disposition: attachment; filename=\"a.bin\"\n\nAAAA\n"
+        "--b@x\nContent-Type: application/octet-stream; name=\"c.bin\"\n"
+        "Content-Disposition: attachment; filename=\"c.bin\"\n\nBBBB\n--b@x--\n";
+    ObjectPtr obj = Parsed(mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), 2u);
+    ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
+
+    SavedMail saved = SaveAndParseAgain(table);
+    IMimeMessage& reread = *saved.again;
+    EXPECT_NE(saved.bytes.find("title*=a%22b"), std::string::npos) << saved.bytes;
+    ASSERT_EQ(reread.GetAttachmentCount(0), 1u) << saved.bytes;
+    EXPECT_EQ(Text(reread.GetAttachmentName(0, 0)), u"c.bin");
+    EXPECT_EQ(reread.GetBodyCount(0), 1u);
+}
+
+}  // namespace
