@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ ObjectPtr Parsed(std::string_view mail) {
 
 const PELLORI_WCHAR* Host(const std::u16string& text) {
     return reinterpret_cast<const PELLORI_WCHAR*>(text.c_str());
+}
+
+std::u16string Text16(const char* ascii) {
+    return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii));
 }
 
 std::u16string Text(const PELLORI_WCHAR* text) {
@@ -125,57 +130,70 @@ TEST(MsgfuzzRegression, WarningLeavesTheFirstPartItsType) {
     EXPECT_EQ(Text(reread.GetContentsType(0, 0)), u"application");
 }
 
-// A multipart body whose first delimiter is broken holds the text before the
-// next one as its preamble, which no reader shows. Once the host took out
-// every part the mail showed, the saved body was that preamble and a close
-// delimiter alone; the next parse, finding no part of the body's boundary,
-// took the delimiters in the preamble, and the saved mail carried a file that
-// the scan had never been given.
-TEST(MsgfuzzRegression, BodyEmptiedByRemovalsShowsNothingOfItsPreamble) {
-    const std::string mail = testsupport::ReadFixture("msgfuzz-emptied-preamble.eml");
-    ObjectPtr obj = Parsed(mail);
-    IMimeMessage& table = *obj;
-    ASSERT_EQ(table.GetAttachmentCount(0), 1u);
-    ASSERT_EQ(Text(table.GetAttachmentName(0, 0)), u"smime.p7s");
-    ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
+// Bodies read one way among several: once the host took out every
+// attachment, the saved mail, parsed again, must not be read another way and
+// bring to light a part that the scan was never given.
+struct RemovalCase {
+    const char* what;
+    const char* fixture;
+    PELLORI_DWORD attachments;    // all of them are removed
+    const char* firstName;        // "" for not pinned
+    const char* absentAfterSave;  // bytes the saved mail must not hold; "" for none
+    int bodiesAfterSave;          // text bodies of the saved mail; kAnyCount: not pinned
+};
 
-    SavedMail saved = SaveAndParseAgain(table);
-    EXPECT_EQ(saved.bytes.find("payload.exe"), std::string::npos);
-    EXPECT_EQ(static_cast<IMimeMessage&>(*saved.again).GetAttachmentCount(0), 0u);
+constexpr int kAnyCount = -1;
+
+const RemovalCase kRemovalCases[] = {
+    // The first delimiter is broken, so the text before the next one is
+    // preamble, which no reader shows. With every shown part taken out, the
+    // saved body was that preamble and a close delimiter alone; the next
+    // parse, finding no part of the body's boundary, took the delimiters in
+    // the preamble and showed a file.
+    {"emptied body shows nothing of its preamble", "msgfuzz-emptied-preamble.eml", 1, "smime.p7s",
+     "payload.exe", kAnyCount},
+    // Two Content-Type fields: the body is read by the one that makes the
+    // more parts, and the other boundary's text is epilogue. After the
+    // removal the saved mail was read by the other field, and the epilogue's
+    // part became an attachment.
+    {"body read by its own Content-Type", "msgfuzz-two-content-types.eml", 1, "", "", kAnyCount},
+    // The same with one Content-Type field that names two boundaries: the
+    // rebuilt field names only the boundary the body was read by.
+    {"body read by its own boundary", "msgfuzz-two-boundaries.eml", 2, "a.exe", "", 1},
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.fixture;
 }
 
-// Two Content-Type fields: the body is read by the one that makes the more
-// parts, and the other boundary's text is epilogue, which no reader shows.
-// Once the host took the attachment out, the saved mail, parsed again, was
-// read by the other field, and the epilogue's part became an attachment
-// that the scan had never been given.
-TEST(MsgfuzzRegression, RemovalLeavesTheBodyReadByItsOwnContentType) {
-    const std::string mail = testsupport::ReadFixture("msgfuzz-two-content-types.eml");
+class RemovalTable : public testing::TestWithParam<RemovalCase> {};
+
+TEST_P(RemovalTable, SavedMailShowsNothingTheScanWasNotGiven) {
+    const RemovalCase& c = GetParam();
+    const std::string mail = testsupport::ReadFixture(c.fixture);
     ObjectPtr obj = Parsed(mail);
     IMimeMessage& table = *obj;
-    ASSERT_EQ(table.GetAttachmentCount(0), 1u);
-    ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
+    ASSERT_EQ(table.GetAttachmentCount(0), c.attachments) << c.what;
+    if (*c.firstName != 0) {
+        ASSERT_EQ(Text(table.GetAttachmentName(0, 0)), Text16(c.firstName)) << c.what;
+    }
+    for (PELLORI_DWORD i = 0; i < c.attachments; ++i)
+        ASSERT_EQ(table.DeleteAttachment(static_cast<int32_t>(i), 0), 1u) << c.what;
 
     SavedMail saved = SaveAndParseAgain(table);
-    EXPECT_EQ(static_cast<IMimeMessage&>(*saved.again).GetAttachmentCount(0), 0u) << saved.bytes;
-}
-
-// The same with one Content-Type field that names two boundaries: the
-// rebuilt field names only the boundary the body was read by.
-TEST(MsgfuzzRegression, RemovalLeavesTheBodyReadByItsOwnBoundary) {
-    const std::string mail = testsupport::ReadFixture("msgfuzz-two-boundaries.eml");
-    ObjectPtr obj = Parsed(mail);
-    IMimeMessage& table = *obj;
-    ASSERT_EQ(table.GetAttachmentCount(0), 2u);
-    ASSERT_EQ(Text(table.GetAttachmentName(0, 0)), u"a.exe");
-    ASSERT_EQ(table.DeleteAttachment(0, 0), 1u);
-    ASSERT_EQ(table.DeleteAttachment(1, 0), 1u);
-
-    SavedMail saved = SaveAndParseAgain(table);
+    if (*c.absentAfterSave != 0) {
+        EXPECT_EQ(saved.bytes.find(c.absentAfterSave), std::string::npos) << c.what;
+    }
     IMimeMessage& reread = *saved.again;
-    EXPECT_EQ(reread.GetAttachmentCount(0), 0u) << saved.bytes;
-    EXPECT_EQ(reread.GetBodyCount(0), 1u) << saved.bytes;
+    EXPECT_EQ(reread.GetAttachmentCount(0), 0u) << c.what << "\n" << saved.bytes;
+    if (c.bodiesAfterSave != kAnyCount) {
+        EXPECT_EQ(reread.GetBodyCount(0), static_cast<PELLORI_DWORD>(c.bodiesAfterSave))
+            << c.what << "\n"
+            << saved.bytes;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(MsgfuzzRegression, RemovalTable, testing::ValuesIn(kRemovalCases));
 
 // A notice part holds text that the mail brought (AddBodyMessage copies the
 // body's text with its quoted-printable undone). Its lines that began with
