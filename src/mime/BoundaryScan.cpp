@@ -340,7 +340,9 @@ BoundaryChoice ChooseBoundary(const MediaType& type, std::string_view body, size
     Candidates guesses;
     Order order;
     GuessedCandidates(body, guesses, order);
-    std::vector<std::vector<Delimiter>> found = FindDelimiters(body, guesses.values, limit);
+    // A guess has no declaration behind it: only whole delimiter lines, so
+    // that a stray line that merely begins like another does not split.
+    std::vector<std::vector<Delimiter>> found = FindDelimiters(body, guesses.values, limit, true);
     PartJudge judge(body);
     BoundaryChoice guess = Judge(guesses, order, found, judge, body);
     if (guess.parts > 0) {

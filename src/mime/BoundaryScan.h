@@ -31,9 +31,11 @@ struct Delimiter {
 // is the delimiter of a boundary that a Content-Type field inside `text`
 // declares belongs to that boundary, not to its prefix. At most `limit`
 // lines per boundary are returned; empty boundaries find nothing.
+// `wholeLinesOnly`: no continued lines (for boundaries guessed from the
+// body's own lines, which have no declaration to rely on).
 std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
                                                    const std::vector<String>& boundaries,
-                                                   size_t limit);
+                                                   size_t limit, bool wholeLinesOnly = false);
 std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view boundary,
                                       size_t limit);
 // Every boundary that a Content-Type field (its whole text, name included)

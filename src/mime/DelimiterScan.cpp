@@ -84,7 +84,7 @@ std::unordered_set<String> DeclaredInside(std::string_view text) {
 
 std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
                                                    const std::vector<String>& boundaries,
-                                                   size_t limit) {
+                                                   size_t limit, bool wholeLinesOnly) {
     std::vector<std::vector<Delimiter>> out(boundaries.size());
     if (boundaries.empty()) {
         return out;
@@ -130,6 +130,9 @@ std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
             if (rest + 1 < contentEnd && data[rest] == '-' && data[rest + 1] == '-') {
                 d.close = true;
             } else if (rest < textEnd) {
+                if (wholeLinesOnly) {
+                    continue;
+                }
                 d.continued = true;
                 if (inner < 0) {
                     if (!declaredKnown) {
