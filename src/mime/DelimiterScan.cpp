@@ -127,9 +127,15 @@ std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
             }
             size_t rest = q + 1;
             Delimiter d{i, end, false, false};
-            if (rest + 1 < contentEnd && data[rest] == '-' && data[rest + 1] == '-') {
-                d.close = true;
-            } else if (rest < textEnd) {
+            d.close = rest + 1 < contentEnd && data[rest] == '-' && data[rest + 1] == '-';
+            // Whole lines: "--b", "--b--", each with white space after it.
+            size_t more = d.close ? rest + 2 : rest;
+            while (more < textEnd && IsWsp(data[more])) {
+                ++more;
+            }
+            if (more < textEnd) {
+                // A continued line ("--bxyz", "--b--xyz"), unless its text
+                // is the delimiter of a boundary declared inside.
                 if (wholeLinesOnly) {
                     continue;
                 }

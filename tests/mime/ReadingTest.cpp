@@ -208,6 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NestedDelimiterEndsPartHeader", NestedExtending("\r\n"),
                  "multipart/mixed[2] (multipart/alternative[2] (text/plain 5) (text/plain 5)) "
                  "(application/octet-stream 12)"},
+        // An inner boundary that begins like the outer close line ("b--x").
+        ReadCase{
+            "NestedBoundaryBeginsLikeClose",
+            Mixed("boundary=b", "--b\r\nContent-Type: multipart/alternative; boundary=\"b--x\"" +
+                                    std::string("\r\n\r\n--b--x\r\n") + kText +
+                                    "\r\n--b--x--\r\n--b\r\n" + kExe + "\r\n--b--\r\n"),
+            "multipart/mixed[2] (multipart/alternative[1] (text/plain 5)) "
+            "(application/octet-stream 12)"},
         // A bare CR ends a header field: its body holds no CR.
         ReadCase{"BareCrFieldEnds", "Subject: a\rContent-Type: text/html\r\rbody", "text/html 4"},
         // CR CR LF: a bare CR line end, then an empty line.
