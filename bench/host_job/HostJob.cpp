@@ -99,6 +99,8 @@ int Child(char** argv) {
         std::vector<Output> outputs;
         result = RunPellori(c, files, out, Library(), &outputs);
         SaveManifest(manifest, outputs);
+    } else if (engine == "idle") {
+        // Nothing: the peak RSS of a process of this program that does no job.
     } else if (engine == "read") {
         result = RunRead(files);
     } else if (engine == "write") {
@@ -227,6 +229,14 @@ int main(int argc, char** argv) {
                 root.c_str(), reps);
     if (!HaveGmime())
         std::printf("host_job: built without GMime (libgmime-3.0-dev): the peer rows are skipped\n");
+    {
+        const std::string none = root + "/none";
+        fs::create_directories(none);
+        const Run idle = Spawn("idle", Cases().front(), none, out, none + ".manifest");
+        std::printf("host_job: a process of this program that does no job peaks at %.1f MB RSS; "
+                    "the RSS bound (mail + largest file written) does not include it\n",
+                    idle.rssMb);
+    }
     std::printf(
         "\n| case | engine | ms | MB/s | mails/s | peak RSS MB | files / messages | x GMime+write | "
         "x limit | x RSS bound |\n|---|---|---|---|---|---|---|---|---|---|\n");
