@@ -70,6 +70,21 @@ size_t LineFeedAt(std::string_view strText, size_t nPosition) {
     return nEnd;
 }
 
+// Decodes a uuencoded text where it stands (as mime::Uuencode::decode does,
+// without first copying the text): false when it has no begin line.
+bool DecodeBlock(std::string_view strBlock, mime::String* pstrBytes, mime::String* pstrFileName) {
+    mime::UudecodeState state;
+    state.init();
+    pstrBytes->clear();
+    pstrBytes->reserve(strBlock.size() / 4 * 3 + 64);
+    state.step(strBlock, *pstrBytes);
+    state.finish(*pstrBytes);
+    if (!state.foundBegin())
+        return false;
+    *pstrFileName = std::move(state.fileName);
+    return true;
+}
+
 mime::String EncodeBase64CrLf(std::string_view bytes) {
     mime::Base64Encoder encoder;
     encoder.setOutputCrLf(true);
@@ -159,12 +174,13 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
         if (nEnd < 1)
             break;
 
-        mime::Uuencode uu;
-        uu.setAsciiChars(std::string_view(strText).substr(static_cast<size_t>(nStart),
-                                                          static_cast<size_t>(nEnd - nStart)));
+        mime::String strBytes;
+        mime::String strFileName;
         // The begin line was checked above, so the decoder finds it; should it
         // not, the block stays text.
-        if (uu.decode() != 0)
+        if (!DecodeBlock(strText.substr(static_cast<size_t>(nStart),
+                                        static_cast<size_t>(nEnd - nStart)),
+                         &strBytes, &strFileName))
             continue;
         // The search goes on at the line after the block, so that a begin
         // line right after the end line is a block of its own.
@@ -182,7 +198,7 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
         // before "begin".
         strCollected.append(strText, static_cast<size_t>(nLast),
                             static_cast<size_t>(nStart - nLast));
-        AddUudecodedPart(*pNewBody, uu.binaryChars(), uu.fileName());
+        AddUudecodedPart(*pNewBody, strBytes, strFileName);
         nLast = nEnd;
         ++nBlocks;
     }
@@ -264,13 +280,13 @@ void CMimeMessage::ConvertXUuencodeBody(mime::Entity* pEntity) {
     if (mime::Strcasecmp(encoding.type(), "x-uuencode") != 0)
         return;
 
-    mime::Uuencode uu;
-    uu.setAsciiChars(pEntity->body().getString());
+    mime::String strBytes;
+    mime::String strFileName;
     // Without a begin line there is nothing to decode: the body keeps its
     // bytes rather than becoming an empty file.
-    if (uu.decode() != 0)
+    if (!DecodeBlock(pEntity->body().getString(), &strBytes, &strFileName))
         return;
-    pEntity->body().setString(EncodeBase64CrLf(uu.binaryChars()));
+    pEntity->body().setString(EncodeBase64CrLf(strBytes));
     encoding.fromEnum(mime::TransferEncodingType::BASE64);
-    headers.contentType().setName(uu.fileName());
+    headers.contentType().setName(strFileName);
 }
