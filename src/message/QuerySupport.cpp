@@ -108,25 +108,22 @@ uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
 uint32_t WriteQuotedPrintablePartFile(std::u16string_view strPath, bool bCreateNew,
                                       std::string_view strText) {
     constexpr size_t kPiece = 256 * 1024;
-    platform::File file;
-    const uint32_t dwOpen =
-        file.Open(strPath, platform::Access::ReadWrite, platform::kShareNone, Creation(bCreateNew));
-    if (dwOpen != 0)
-        return dwOpen;
-    mime::QuotedPrintableDecodeState state;
-    state.init(true);
     mime::String strBuffer;
-    for (size_t nAt = 0; nAt < strText.size(); nAt += kPiece) {
-        const std::string_view strPiece = strText.substr(nAt, kPiece);
-        const size_t nNeeded = state.maxStepOutput(strPiece.size());
-        if (strBuffer.size() < nNeeded)
-            strBuffer.resize(nNeeded);
-        const size_t nBytes = state.step(strPiece, strBuffer.data());
-        if (const uint32_t dwWrite = file.WriteAll(strBuffer.data(), nBytes); dwWrite != 0)
-            return dwWrite;
-    }
-    if (strBuffer.size() < state.maxFinishOutput())
-        strBuffer.resize(state.maxFinishOutput());
-    const size_t nLast = state.finish(strBuffer.data());
-    return file.WriteAll(strBuffer.data(), nLast);
+    return platform::WriteWholeFile(strPath, Creation(bCreateNew), [&](platform::File& file) {
+        mime::QuotedPrintableDecodeState state;
+        state.init(true);
+        for (size_t nAt = 0; nAt < strText.size(); nAt += kPiece) {
+            const std::string_view strPiece = strText.substr(nAt, kPiece);
+            const size_t nNeeded = state.maxStepOutput(strPiece.size());
+            if (strBuffer.size() < nNeeded)
+                strBuffer.resize(nNeeded);
+            const size_t nBytes = state.step(strPiece, strBuffer.data());
+            if (const uint32_t dwWrite = file.WriteAll(strBuffer.data(), nBytes); dwWrite != 0)
+                return dwWrite;
+        }
+        if (strBuffer.size() < state.maxFinishOutput())
+            strBuffer.resize(state.maxFinishOutput());
+        const size_t nLast = state.finish(strBuffer.data());
+        return file.WriteAll(strBuffer.data(), nLast);
+    });
 }

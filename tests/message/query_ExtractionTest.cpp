@@ -10,6 +10,7 @@
 #include "mime/Base64.h"
 #include "mime/QuotedPrintable.h"
 #include "platform/Platform.h"
+#include "platform/TestFaults.h"
 #include "query_Access.h"
 #include "support/TestSupport.h"
 
@@ -117,6 +118,24 @@ TEST(QueryExtraction, ALargeQuotedPrintableBodyIsWrittenAsOneDecodingOfItsText) 
     const std::string want = decoder.decode(text);
     EXPECT_TRUE(written == want) << "written " << written.size() << " bytes, want " << want.size();
     platform::DeleteFile(path);
+}
+
+// A quoted-printable body that cannot be written whole leaves no file, as
+// every other part file.
+TEST(QueryExtraction, AQuotedPrintableBodyThatFailsLeavesNoFile) {
+    std::string text;
+    while (text.size() < 20000)
+        text += "caf=E9 and on=\r\n and on\r\n";
+    auto obj = query_test::ParsedText(
+        "Subject: qp\r\nContent-Type: text/plain\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
+        text);
+    ASSERT_NE(obj, nullptr);
+    const std::u16string path = testsupport::NewTempFolder() + u"qp.txt";
+    platform::testing::ScopedFileFaults faults;
+    platform::testing::FailWritesAfter(u"qp.txt", 100, platform::kErrorDiskFull);
+    EXPECT_EQ(Table(*obj).GetBodyFile(0, HostText(path), 0u), platform::kErrorDiskFull);
+    EXPECT_FALSE(platform::PathExists(path));
 }
 
 TEST(QueryExtraction, TheDotFilter) {
