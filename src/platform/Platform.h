@@ -131,9 +131,10 @@ void PrepareReadBuffer(void* buffer, size_t size);
 // open file of this layer holds it without kShareDelete).
 uint32_t DeleteFile(std::u16string_view path);
 // Moves `replacement` onto `target` (ReplaceFileW when the target exists,
-// else MoveFileExW). The target keeps its attributes: on Windows those of
-// ReplaceFileW, on posix its permission bits (and owner, where allowed); a
-// symbolic link stays and the file it leads to is replaced. Both paths must
+// else MoveFileExW). The target keeps what it was: on Windows its
+// attributes (hidden, system, archive, ...) and what ReplaceFileW keeps, on
+// posix its permission bits (and owner, where allowed); a symbolic link
+// stays and the file it leads to is replaced. Both paths must
 // lie on one volume: 17 when they do not. 0 or code; on failure both files
 // are as they were.
 uint32_t ReplaceFile(std::u16string_view target, std::u16string_view replacement);

@@ -174,11 +174,22 @@ uint32_t ReplaceFile(std::u16string_view target, std::u16string_view replacement
     if (!win32::ApiPath(target, &wideTarget, &code) ||
         !win32::ApiPath(replacement, &wideReplacement, &code))
         return Fail(code);
-    // ReplaceFileW keeps the target's attributes (and what else the volume
-    // keeps of a file: its security, its creation time, its short name).
+    // ReplaceFileW keeps what the volume keeps of the target (its security,
+    // its creation time, its short name); its attributes are set again
+    // after it, since not every implementation carries them over.
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
     if (::ReplaceFileW(wideTarget.c_str(), wideReplacement.c_str(), nullptr,
-                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            ::GetFileAttributesW(wideTarget.c_str()) != attributes)
+            ::SetFileAttributesW(wideTarget.c_str(), (attributes & kSettable) != 0
+                                                         ? attributes & kSettable
+                                                         : FILE_ATTRIBUTE_NORMAL);
         return Fail(kErrorSuccess);
+    }
     const DWORD error = ::GetLastError();
     if (::GetFileAttributesW(wideTarget.c_str()) != INVALID_FILE_ATTRIBUTES)
         return Fail(error ? error : static_cast<DWORD>(kErrorGenFailure));
