@@ -1,5 +1,6 @@
 #include "mime/Base64.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -303,6 +304,14 @@ String Base64Encoder::encode(std::string_view in) const {
     std::size_t n = state.step(in, out.data());
     n += state.finish(out.data() + n);
     out.resize(n);
+    return out;
+}
+
+String base64OneLine(std::string_view in) {
+    Base64Encoder encoder;
+    encoder.setOutputCrLf(false);
+    String out = encoder.encode(in);
+    out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
     return out;
 }
 

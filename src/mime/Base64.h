@@ -67,6 +67,10 @@ private:
     bool m_crLf = true;
 };
 
+// The base64 of `in` as one run without line ends: the text of a B-encoded
+// word, which must stay on one line.
+String base64OneLine(std::string_view in);
+
 class Base64Decoder {
 public:
     String decode(std::string_view in);

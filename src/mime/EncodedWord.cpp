@@ -3,30 +3,16 @@
 #include <algorithm>
 
 #include "mime/Base64.h"
+#include "mime/HexDigits.h"
 
 namespace mime {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // RFC 2047 section 5 (3): the characters that may stand unencoded in a Q
 // word wherever it is placed (phrase, comment or unstructured text).
 bool isQSafe(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' ||
            c == '*' || c == '+' || c == '-' || c == '/';
-}
-
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 std::size_t qWidth(unsigned char c) {
@@ -40,8 +26,8 @@ void appendQ(unsigned char c, String& out) {
         out += static_cast<char>(c);
     } else {
         out += '=';
-        out += kHexDigits[c >> 4];
-        out += kHexDigits[c & 15];
+        out += kUpperHexDigits[c >> 4];
+        out += kUpperHexDigits[c & 15];
     }
 }
 
@@ -159,8 +145,6 @@ void EncodedWord::assemble() {
     const std::size_t overhead = prefix.size() + 2;
     const std::size_t room = kMaxWord > overhead ? kMaxWord - overhead : 0;
 
-    Base64Encoder encoder;
-    encoder.setOutputCrLf(false);
     std::size_t pos = 0;
     while (pos < m_decoded.size()) {
         // The bytes of this word: whole characters that fit in its room,
@@ -189,9 +173,7 @@ void EncodedWord::assemble() {
         m_string += prefix;
         const std::string_view piece(m_decoded.data() + pos, take);
         if (base64) {
-            String b = encoder.encode(piece);
-            b.erase(std::remove(b.begin(), b.end(), '\n'), b.end());
-            m_string += b;
+            m_string += base64OneLine(piece);
         } else {
             for (char c : piece) {
                 appendQ(static_cast<unsigned char>(c), m_string);
@@ -220,8 +202,10 @@ int EncodedWord::qDecode(std::string_view in, String& out) {
         if (c == '_') {
             out += ' ';
         } else if (c == '=') {
-            const int hi = i + 1 < in.size() ? hexValue(static_cast<unsigned char>(in[i + 1])) : -1;
-            const int lo = i + 2 < in.size() ? hexValue(static_cast<unsigned char>(in[i + 2])) : -1;
+            const int hi =
+                i + 1 < in.size() ? hexDigitValue(static_cast<unsigned char>(in[i + 1])) : -1;
+            const int lo =
+                i + 2 < in.size() ? hexDigitValue(static_cast<unsigned char>(in[i + 2])) : -1;
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>((hi << 4) | lo);
                 i += 2;

@@ -18,6 +18,7 @@
 #include "mime/BoundaryScan.h"
 #include "mime/Field.h"
 #include "mime/Headers.h"
+#include "mime/HexDigits.h"
 #include "mime/Library.h"
 #include "mime/MediaType.h"
 #include "mime/Message.h"
@@ -54,17 +55,14 @@ bool LooksBase64(std::string_view body) {
     return data > 0;
 }
 
-bool IsHex(char c) {
-    return parse::IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // quoted-printable decodes cleanly: every '=' begins "=XX" or a soft break.
 bool LooksQuotedPrintable(std::string_view body) {
     for (size_t i = 0; i < body.size(); ++i) {
         if (body[i] != '=') {
             continue;
         }
-        if (i + 2 < body.size() + 0 && IsHex(body[i + 1]) && IsHex(body[i + 2])) {
+        if (i + 2 < body.size() && hexDigitValue(body[i + 1]) >= 0 &&
+            hexDigitValue(body[i + 2]) >= 0) {
             i += 2;
             continue;
         }

@@ -14,6 +14,7 @@
 #include "mime/Entity.h"
 #include "mime/Field.h"
 #include "mime/Headers.h"
+#include "mime/HexDigits.h"
 #include "mime/Parameter.h"
 #include "mime/ParseSupport.h"
 
@@ -37,10 +38,9 @@ size_t TokenEnd(std::string_view text, size_t pos, bool stopAtSlash) {
 std::atomic<unsigned> g_boundaryCounter{0};
 
 String Hex(unsigned long long v, int digits) {
-    static const char* kHex = "0123456789ABCDEF";
     String out(static_cast<size_t>(digits), '0');
     for (int i = digits - 1; i >= 0; --i) {
-        out[static_cast<size_t>(i)] = kHex[v & 15];
+        out[static_cast<size_t>(i)] = kUpperHexDigits[v & 15];
         v >>= 4;
     }
     return out;

@@ -15,6 +15,8 @@
 #include <map>
 #include <unordered_set>
 
+#include "mime/Base64.h"
+#include "mime/HexDigits.h"
 #include "mime/Parameter.h"
 #include "mime/ParseSupport.h"
 
@@ -22,23 +24,14 @@ namespace mime {
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 String PercentDecode(std::string_view text, bool* malformed) {
     String out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+            hexDigitValue(text[i + 2]) >= 0) {
+            out.push_back(
+                static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2])));
             i += 2;
         } else {
             if (text[i] == '%') {
@@ -46,34 +39,6 @@ String PercentDecode(std::string_view text, bool* malformed) {
             }
             out.push_back(text[i]);
         }
-    }
-    return out;
-}
-
-String Base64Plain(std::string_view in) {
-    static const char* kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    String out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                     (static_cast<unsigned char>(in[i + 1]) << 8) |
-                     static_cast<unsigned char>(in[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    if (i < in.size()) {
-        unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        if (i + 1 < in.size()) {
-            v |= static_cast<unsigned char>(in[i + 1]) << 8;
-        }
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
     }
     return out;
 }
@@ -196,7 +161,7 @@ String ParameterizedFieldBody::parameterValue(std::string_view name) const {
         if (ext.charset.empty()) {
             return ext.bytes;
         }
-        return "=?" + ext.charset + "?B?" + Base64Plain(ext.bytes) + "?=";
+        return "=?" + ext.charset + "?B?" + base64OneLine(ext.bytes) + "?=";
     }
     return plain ? plain->value() : String();
 }
