@@ -55,9 +55,7 @@ mime::String BodyCharset(const CMimeInfo& mimeInfo, const CMimeBodyInfo& bodyInf
         return CharsetInParameter(bodyInfo.m_strCharset);
     if (mimeInfo.m_pRootHeaders == nullptr)
         return {};
-    const mime::Field* pField = mimeInfo.m_pRootHeaders->chosenContentType();
-    const mime::MediaType* pType =
-        pField == nullptr ? nullptr : mime::node_cast<mime::MediaType>(&pField->fieldBody());
+    const mime::MediaType* pType = mimeInfo.m_pRootHeaders->chosenMediaType();
     return pType == nullptr ? mime::String() : pType->charset();
 }
 

@@ -16,11 +16,6 @@
 
 namespace {
 
-const mime::MediaType* ChosenType(const mime::Entity& entity) {
-    const mime::Field* pField = entity.headers().chosenContentType();
-    return pField == nullptr ? nullptr : mime::node_cast<mime::MediaType>(&pField->fieldBody());
-}
-
 bool IsContentField(std::string_view strName) {
     static constexpr std::string_view kPrefix = "Content-";
     return strName.size() > kPrefix.size() &&
@@ -46,7 +41,7 @@ bool IsSplit(const mime::Body& body) {
 bool NeedsMixedContainer(const mime::Message& message) {
     if (!IsSplit(message.body()))
         return true;
-    const mime::MediaType* pType = ChosenType(message);
+    const mime::MediaType* pType = message.headers().chosenMediaType();
     return pType == nullptr || HoldsOneContent(*pType);
 }
 
@@ -182,7 +177,7 @@ int RemoveTextParts(mime::Message& message, CMimeInfo* pMimeInfo, std::string_vi
     int nRemoved = 0;
     for (int i = 0; i < body.numBodyParts();) {
         const mime::BodyPart& part = body.bodyPartAt(i);
-        const mime::MediaType* pType = ChosenType(part);
+        const mime::MediaType* pType = part.headers().chosenMediaType();
         const bool bMatch = pType != nullptr && pType->typeAsEnum() == mime::MediaType::TEXT &&
                             mime::Strcasecmp(pType->subtype(), strSubtype) == 0;
         if (!bMatch) {

@@ -48,10 +48,7 @@ CPartEncoding EncodingOf(const mime::Entity* pEntity) {
 // anything but text, message and multipart. A part without a Content-Type,
 // or with an empty one, is read as plain text.
 bool IsFileType(const mime::Entity& entity) {
-    const mime::Field* pField = entity.headers().chosenContentType();
-    if (pField == nullptr)
-        return false;
-    const auto* pType = mime::node_cast<mime::MediaType>(&pField->fieldBody());
+    const mime::MediaType* pType = entity.headers().chosenMediaType();
     if (pType == nullptr)
         return false;
     switch (pType->typeAsEnum()) {

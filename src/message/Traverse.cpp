@@ -249,9 +249,7 @@ void CMimeMessage::FileLeaf(CMimeInfo* pMimeInfo, CMimeBodyInfo* pMimeBodyInfo) 
         // is named as readers name it: by its Content-Type's name parameter.
         // A disposition's own fallback (its description, "Unknown") stands
         // when the Content-Type has no name either.
-        const mime::Field* pField = pMimeBodyInfo->m_pBodyPart->headers().chosenContentType();
-        const auto* pType =
-            pField == nullptr ? nullptr : mime::node_cast<mime::MediaType>(&pField->fieldBody());
+        const mime::MediaType* pType = pMimeBodyInfo->m_pBodyPart->headers().chosenMediaType();
         const mime::String strName = pType == nullptr ? mime::String() : pType->name();
         if (!strName.empty() || reading.bAttachmentByType)
             NameAttachment(kFieldPartOther, pMimeBodyInfo, strName, false);

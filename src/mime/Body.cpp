@@ -33,11 +33,6 @@ namespace {
 constexpr size_t kMaxParts = 100000;
 constexpr int kMaxEntityDepth = 400;
 
-const MediaType* ChosenType(const Entity& entity) {
-    const Field* f = entity.headers().chosenContentType();
-    return f ? node_cast<MediaType>(&f->fieldBody()) : nullptr;
-}
-
 // A part without Content-Type is message/rfc822 in a digest, text otherwise.
 bool InDigest(const Entity& entity) {
     const Node* body = entity.parent();
@@ -45,7 +40,7 @@ bool InDigest(const Entity& entity) {
     if (!holder || entity.class_().id() != ClassId::BodyPart) {
         return false;
     }
-    const MediaType* type = ChosenType(*holder);
+    const MediaType* type = holder->headers().chosenMediaType();
     return type && type->typeAsEnum() == MediaType::MULTIPART &&
            Strcasecmp(type->subtype(), "digest") == 0;
 }
@@ -190,7 +185,7 @@ void Body::parse() {
         return;
     }
     std::string_view text = getString();
-    const MediaType* type = ChosenType(*entity);
+    const MediaType* type = entity->headers().chosenMediaType();
     MediaType::Type kind = type ? type->typeAsEnum() : MediaType::TEXT;
     bool rfc822 = false;
     if (type && kind == MediaType::MESSAGE) {

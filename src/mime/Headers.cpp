@@ -387,6 +387,9 @@ FieldBody& Headers::fieldBody(std::string_view name) {
 const Field* Headers::chosenContentType() const {
     return m_chosenContentType;
 }
+const MediaType* Headers::chosenMediaType() const {
+    return m_chosenContentType ? node_cast<MediaType>(&m_chosenContentType->fieldBody()) : nullptr;
+}
 const Field* Headers::chosenTransferEncoding() const {
     return m_chosenTransferEncoding;
 }

@@ -66,6 +66,8 @@ public:
     // The field the parser chose among several of the same name (or the first).
     const Field* chosenContentType() const;
     const Field* chosenTransferEncoding() const;
+    // The body of the chosen Content-Type field, or none without one.
+    const MediaType* chosenMediaType() const;
 
     void parse() override;
 
