@@ -5,8 +5,8 @@
 // so that a character split across two words survives. Raw 8-bit header
 // bytes (RFC 6532 mail) read as UTF-8 when they are well-formed UTF-8, else
 // in the ANSI code page. A name that the table does not know, or a
-// conversion that fails, falls back to the ANSI code page, which is how all
-// header text used to be read. A zero character in the result becomes
+// conversion that fails, falls back to the ANSI code page, the host's own
+// reading of 8-bit text. A zero character in the result becomes
 // U+FFFD: the host reads the text up to its first zero, and what follows a
 // zero (".exe" after "safe.txt") must not be hidden from it.
 #pragma once

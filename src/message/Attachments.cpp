@@ -6,7 +6,7 @@
 // nothing of the other parts. The records keep describing the mail as it was
 // parsed.
 //
-// Where this code is more careful than the host needs to know:
+// Rules that keep the mail and the records true:
 // - the part's old contents (the parts of a multipart body, the message of a
 //   forwarded mail) are kept until Close rather than destroyed, since records
 //   point into them;

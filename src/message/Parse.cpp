@@ -10,7 +10,7 @@
 // could not be had, the parse bits ERROR_HEADER_PARSE and ERROR_BODY_PARSE,
 // or the system's code for a file that cannot be opened or read.
 //
-// Where this code is more careful than the host needs to know:
+// Rules that keep a parse sound whatever the host did before it:
 // - a parse over an object that still holds an earlier mail first destroys
 //   that mail's records and tree, so nothing leaks and no record points into
 //   a freed tree;

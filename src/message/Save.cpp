@@ -4,7 +4,7 @@
 // An unchanged node keeps its bytes, so a mail saved without edits is written
 // exactly as it was parsed, and an edit changes only the nodes it touched.
 //
-// Where this code is more careful than the host needs to know:
+// Rules that keep the saved mail and the records true:
 // - a removal finds its part by the part's node, searched from the top of the
 //   tree (one walk for all removals of a save), never by a position worked
 //   out before: removals shift the parts after them, and the order in which
@@ -17,8 +17,8 @@
 //   written, so that a host never takes an infected part for gone when it is
 //   not;
 // - the file is written whole or not at all: a save that fails (a full
-//   disk, an empty text) leaves the target as it was, where writing over it
-//   would have lost the mail the host saved onto its own path.
+//   disk, an empty text) leaves the target as it was, since a host may save
+//   onto the mail's own path, and a half-written file would lose the mail.
 #include <algorithm>
 #include <functional>
 #include <memory>
