@@ -34,6 +34,7 @@
 #include "foundation/Text.h"
 #include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
+#include "message/FileReading.h"
 #include "message/InterfaceEdge.h"
 #include "message/PartLocation.h"
 #include "mime/Base64.h"
@@ -46,9 +47,6 @@
 #include "mime/TransferEncodingType.h"
 
 namespace {
-
-// The read size of ReadFileContent.
-constexpr uint32_t kReadBlock = 4096;
 
 // A host's buffer length is 64-bit; the content it names is held whole.
 static_assert(sizeof(size_t) >= sizeof(uint64_t));
@@ -392,18 +390,8 @@ CMimeMessage::DWORD CMimeMessage::ReadFileContent(mime::String& strContent,
             dwRet = file.Size(&nSize);
         if (dwRet == PELLORI_ERROR_SUCCESS) {
             mime::String strRead;
-            if (nSize < strRead.max_size())
-                strRead.reserve(static_cast<size_t>(nSize));
-            std::vector<char> buffer(kReadBlock);
-            for (;;) {
-                uint32_t nRead = 0;
-                dwRet = file.Read(buffer.data(), kReadBlock, &nRead);
-                if (dwRet != PELLORI_ERROR_SUCCESS)
-                    break;
-                strRead.append(buffer.data(), nRead);
-                if (nRead < kReadBlock)
-                    break;
-            }
+            std::vector<char> block(kFileReadBlock);
+            dwRet = ReadToEnd(file, nSize, block.data(), &strRead);
             // Only a file read to its end is content: a read that failed half
             // way would put half a file in the mail.
             if (dwRet == PELLORI_ERROR_SUCCESS)

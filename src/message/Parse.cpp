@@ -28,6 +28,7 @@
 
 #include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
+#include "message/FileReading.h"
 #include "message/InterfaceEdge.h"
 #include "mime/Body.h"
 #include "mime/Headers.h"
@@ -36,8 +37,6 @@
 
 namespace {
 
-// The read size of Open.
-constexpr uint32_t kReadChunk = 4096;
 // How deep messages may nest in a mail that Open reads. The MIME library
 // holds one limit for the process, so Open sets it for every object: a
 // ParseBuffer after any Open parses with it too, one before with the
@@ -120,25 +119,7 @@ uint32_t ReadMailFile(const std::u16string& strPath, char* pReadBuffer, mime::St
         return dwRet;
 
     pstrContent->clear();
-    try {
-        // Reserved whole, so that appending never reallocates.
-        if (nSize > pstrContent->max_size())
-            return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
-        pstrContent->reserve(static_cast<size_t>(nSize));
-        platform::PrepareReadBuffer(pstrContent->data(), static_cast<size_t>(nSize));
-        uint32_t nRead = 0;
-        do {
-            nRead = 0;
-            std::memset(pReadBuffer, 0, kReadChunk);
-            dwRet = file.Read(pReadBuffer, kReadChunk, &nRead);
-            if (dwRet != 0)
-                return dwRet;
-            pstrContent->append(pReadBuffer, nRead);
-        } while (nRead == kReadChunk);
-    } catch (const std::bad_alloc&) {
-        return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
-    }
-    return 0;
+    return ReadToEnd(file, nSize, pReadBuffer, pstrContent);
 }
 
 // True when the line starts a header field: a field name (printable bytes
@@ -201,7 +182,7 @@ CMimeMessage::DWORD CMimeMessage::Open(const WCHAR* szPath) {
         ResetFields();
         mime::setMaxDepth(kOpenMaxDepth);
 
-        std::unique_ptr<char[]> pReadBuffer(new (std::nothrow) char[kReadChunk]);
+        std::unique_ptr<char[]> pReadBuffer(new (std::nothrow) char[kFileReadBlock]);
         if (pReadBuffer == nullptr)
             return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
 
