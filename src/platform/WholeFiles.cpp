@@ -62,6 +62,14 @@ uint32_t WriteWholeFile(std::u16string_view path, Disposition disposition,
     if (disposition != Disposition::CreateAlways)
         return Fail(kErrorInvalidParameter);
 
+    // Most targets are new files (a scanner's working files): creating one
+    // is tried first, which spares the probe below its failed open and the
+    // look at the folder that tells 2 from 3. A target that exists, or that
+    // anything else stands on, is left to the probe, which refuses it with
+    // the direct write's code or replaces it.
+    if (const uint32_t code = WriteNew(path, write); code != kErrorFileExists)
+        return code;
+
     // The target opened as the direct write would open it, without emptying
     // it: what that refuses (a read-only file, a folder, a file held by
     // another open, a missing folder) is refused here with the same code.
