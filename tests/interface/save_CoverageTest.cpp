@@ -155,6 +155,23 @@ const ReachCase kReachCases[] = {
     // A uuencoded file on the body's first line, and two lines down.
     {"coverage-uu-first.eml", "PELLORI-MARK-uu-first", Where::Attachment, 0, "evil.exe", true},
     {"coverage-uu-second.eml", "PELLORI-MARK-uu-second", Where::Attachment, 0, "evil.exe", true},
+    // Lines that end in a bare CR read as their CR LF twin.
+    {"coverage-cr-lines.eml", "PELLORI-MARK-cr-lines", Where::Attachment, 0, "evil.exe", true},
+    {"coverage-crlf-lines.eml", "PELLORI-MARK-crlf-lines", Where::Attachment, 0, "evil.exe", true},
+    // A delimiter line with more text after it still opens the next part;
+    // one right after the header block ends that block.
+    {"coverage-delimiter-more.eml", "PELLORI-MARK-delimiter-more", Where::Attachment, 0, "evil.exe",
+     true},
+    {"coverage-delimiter-first.eml", "PELLORI-MARK-delimiter-first", Where::Attachment, 0,
+     "evil.exe", true},
+    // A forwarded mail that starts with an mbox line keeps its fields and
+    // its parts.
+    {"coverage-nested-mbox.eml", "PELLORI-MARK-nested-mbox", Where::Attachment, 1, "evil.exe",
+     true},
+    // Bare delimiter lines of a second boundary parameter bring no part with
+    // fields or content to light: the first boundary's reading wins.
+    {"coverage-boundary-steered.eml", "PELLORI-MARK-boundary-steered", Where::Attachment, 0,
+     "evil.exe", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ReachTable, ::testing::ValuesIn(kReachCases),
