@@ -71,7 +71,12 @@ CPartReading ReadPart(const CMimeBodyInfo& mimeBodyInfo) {
     reading.bMessageBody = mime::node_cast<mime::Message>(mimeBodyInfo.m_pBodyPart) != nullptr;
     if (mimeBodyInfo.m_pBody == nullptr)
         return reading;
-    if (reading.bMessageBody) {
+    if (mimeBodyInfo.m_pBodyPart != nullptr &&
+        mimeBodyInfo.m_pBodyPart->bound() != mime::Bound::None) {
+        // Kept whole at a bound: the rest of the entity's bytes, as they are.
+        reading.filing = CPartFiling::Attachment;
+        reading.encoding = CPartEncoding::Identity;
+    } else if (reading.bMessageBody) {
         reading.filing = CPartFiling::NormalBody;
     } else if (mimeBodyInfo.m_bAttachment != 0) {
         reading.filing = CPartFiling::Attachment;

@@ -6,7 +6,10 @@
 //
 // The rules, which the host relies on:
 // - only leaves are filed; a container of a multipart body is in neither list;
-// - a single-part message's body is always its one text body;
+// - an entity the parser kept whole at a bound (nesting, parts, the tree's
+//   budget; mime::Entity::bound()) is an attachment of its raw bytes, not
+//   decoded: the rest of the mail past a bound reaches the scanner whole;
+// - a single-part message's body is otherwise always its one text body;
 // - a part with a Content-Disposition field is an attachment;
 // - so is a part whose media type is none of text, message and multipart
 //   (application, image, audio, video, font, model, or a type unknown to the

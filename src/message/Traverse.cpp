@@ -20,8 +20,9 @@
 //   and every nested message the parser made is indexed.
 //
 // A multipart body that the parser could not split into parts (no usable
-// boundary, or the nesting bound reached) is walked as a leaf, so that its
-// bytes are still filed and reach the scanner.
+// boundary) is walked as a leaf, so that its bytes are still filed and reach
+// the scanner; an entity kept whole at a bound is one attachment of its raw
+// bytes (below).
 #include <memory>
 #include <new>
 #include <utility>
@@ -99,6 +100,38 @@ void StoreTypeText(std::string_view strText, std::u16string* pstrOut, const char
         PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::%s Can not allocate Memory",
                     szOperation);
     }
+}
+
+// ------------------------------------------------ entities kept whole
+// An entity the parser kept whole at a bound (nesting, parts, the tree's
+// budget) holds the rest of its bytes unsplit in its body: it is one
+// attachment of those raw bytes (its reading says so, PartReading.h), named
+// and typed as a file, so that nothing past a bound is hidden from the
+// scanner (which unpacks mail-like files). The first of them in each
+// message are logged with the bound's name.
+constexpr uint32_t kKeptWholeLogLines = 32;
+
+bool FileKeptWhole(CMimeInfo* pMimeInfo, CMimeBodyInfo* pMimeBodyInfo) {
+    const mime::Entity* pEntity = pMimeBodyInfo->m_pBodyPart;
+    if (pEntity == nullptr || pEntity->bound() == mime::Bound::None)
+        return false;
+    pMimeBodyInfo->m_bAttachment = 1;
+    pMimeBodyInfo->m_bBase64 = 0;
+    pMimeBodyInfo->m_bQuotedPrintable = 0;
+    pMimeBodyInfo->m_strTransferEncoding.clear();
+    pMimeBodyInfo->m_strContentType = u"application";
+    pMimeBodyInfo->m_strContentSubType = u"octet-stream";
+    if (pMimeBodyInfo->m_strFileName.empty())
+        pMimeBodyInfo->m_strFileName = u"Unknown";
+    pMimeInfo->m_arrayAttachmentBody.push_back(pMimeBodyInfo);
+    if (++pMimeInfo->m_nKeptWhole <= kKeptWholeLogLines)
+        PELLORI_LOG(kMessageSource,
+                    "[Info] CMimeMessage::TraverseBody [%s] bound: part [%d] kept whole, "
+                    "attachment [%d] of its raw bytes",
+                    mime::BoundName(pEntity->bound()),
+                    static_cast<int>(pMimeBodyInfo->m_nPartIndex),
+                    static_cast<int>(pMimeInfo->m_arrayAttachmentBody.size() - 1));
+    return true;
 }
 
 }  // namespace
@@ -243,6 +276,8 @@ void CMimeMessage::TraverseBody(CMimeInfo* pMimeInfo, mime::Body* pBody) {
 }
 
 void CMimeMessage::FileLeaf(CMimeInfo* pMimeInfo, CMimeBodyInfo* pMimeBodyInfo) {
+    if (FileKeptWhole(pMimeInfo, pMimeBodyInfo))
+        return;
     const CPartReading reading = ReadPart(*pMimeBodyInfo);
     if (reading.filing == CPartFiling::Attachment && pMimeBodyInfo->m_strRawFileName.empty()) {
         // A file without a disposition, or with one that gave no file name,

@@ -101,6 +101,9 @@ void CMimeMessage::ConvertUuencodedParts(mime::Entity* pEntity) {
     // A message/rfc822 entity hands over to its nested message; a loop, so
     // that a chain of forwarded mails costs no stack.
     while (pEntity != nullptr) {
+        // Kept whole at a bound: its bytes go to the host as they are.
+        if (pEntity->bound() != mime::Bound::None)
+            return;
         mime::Headers& headers = pEntity->headers();
         if (!headers.hasField("Content-Type")) {
             SplitInlineUuencode(pEntity);

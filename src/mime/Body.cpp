@@ -10,7 +10,8 @@
 //   bytes still reach the scanner as one text;
 // - a part without Content-Type in multipart/digest is message/rfc822
 //   (RFC 2046 5.1.5);
-// - at a nesting bound the body stays whole; nothing recurses past it.
+// - at a bound (nesting, parts, budget) the rest stays whole in one entity
+//   (Entity::bound()); nothing recurses past it.
 #include "mime/Body.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@
 namespace mime {
 
 namespace {
-
-// Bounds that keep the tree (and the stack of the recursive parse) small
-// whatever the input: parts of one body, and entities nested in all.
-constexpr size_t kMaxParts = 100000;
-constexpr int kMaxEntityDepth = 400;
 
 // A part without Content-Type is message/rfc822 in a digest, text otherwise.
 bool InDigest(const Entity& entity) {
@@ -180,6 +176,7 @@ void Body::parse() {
     m_closeMissing = false;
     m_closeLineEnd = true;
     m_split = false;
+    m_bound = Bound::None;
     const Entity* entity = node_cast<Entity>(parent());
     if (!entity) {
         return;
@@ -199,6 +196,7 @@ void Body::parse() {
         if (entity->multipartDepth() >= kMaxMultipartDepth ||
             entity->entityDepth() >= kMaxEntityDepth) {
             report(RepairKind::MultipartDepthLimit, 0);
+            m_bound = Bound::MultipartDepth;
             return;
         }
         split(*type);
@@ -206,9 +204,11 @@ void Body::parse() {
         if (entity->messageDepth() + 1 > currentSettings().maxDepth ||
             entity->entityDepth() >= kMaxEntityDepth) {
             report(RepairKind::MessageDepthLimit, 0);
+            m_bound = Bound::MessageDepth;
             return;
         }
-        if (!takeBudget(parse::kEntityCost)) {
+        if (!parse::TakeEntityBudget(*this)) {
+            m_bound = Bound::Budget;
             return;
         }
         m_message = std::make_unique<Message>();
@@ -221,7 +221,7 @@ void Body::parse() {
 //                   [CRLF epilogue]
 void Body::split(const MediaType& type) {
     std::string_view text = getString();
-    parse::BoundaryChoice choice = parse::ChooseBoundary(type, text, kMaxParts + 1);
+    parse::BoundaryChoice choice = parse::ChooseBoundary(type, text, kMaxBodyParts + 1);
     if (choice.several) {
         report(RepairKind::SeveralBoundaries, 0);
     }
@@ -259,8 +259,25 @@ void Body::split(const MediaType& type) {
         }
         size_t begin = d[k].lineEnd;
         size_t end = text.size();
-        bool last = !takeBudget(parse::kEntityCost);
-        if (k + 1 < d.size() && !last) {
+        // Past the part bound, or once the budget is spent, one part holds
+        // the rest of the body, kept whole.
+        Bound rest = Bound::None;
+        if (k == kMaxBodyParts) {
+            report(RepairKind::PartLimit, d[k].lineBegin);
+            rest = Bound::Parts;
+        } else if (!parse::TakeEntityBudget(*this)) {
+            rest = Bound::Budget;
+        }
+        if (rest != Bound::None) {
+            auto part = std::make_unique<BodyPart>();
+            NodeAccess::setParent(*part, this);
+            NodeAccess::setText(*part, slice(begin, end - begin));
+            part->keepWhole(rest, 0);
+            NodeAccess::clearModified(*part);
+            m_parts.push_back(std::move(part));
+            return;
+        }
+        if (k + 1 < d.size()) {
             // The line end before a delimiter belongs to the delimiter.
             end = d[k + 1].lineBegin;
             if (end > begin && text[end - 1] == '\n') {
@@ -273,10 +290,6 @@ void Body::split(const MediaType& type) {
         auto part = std::make_unique<BodyPart>();
         parse::ParseChild(*part, this, slice(begin, end - begin));
         m_parts.push_back(std::move(part));
-        if (last) {
-            // The budget is spent: this part holds the rest of the body.
-            return;
-        }
     }
     if (closed) {
         m_epilogue = slice(d.back().lineEnd, text.size() - d.back().lineEnd);

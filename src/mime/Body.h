@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "mime/Library.h"
 #include "mime/Node.h"
 
 namespace mime {
@@ -86,6 +87,7 @@ private:
     bool m_closeMissing = false;
     bool m_closeLineEnd = true;  // the close delimiter line ended in a line end
     bool m_split = false;
+    Bound m_bound = Bound::None;  // the bound the last parse stopped at
 
     friend class Entity;
 };

@@ -206,15 +206,59 @@ int Entity::entityDepth() const {
 void Entity::parse() {
     const SettingsReading reading;
     std::string_view text = getString();
-    parse::HeaderBlockExtent x =
-        parse::ScanHeaderBlock(text, *this, class_().id() == ClassId::BodyPart);
+    const bool isPart = class_().id() == ClassId::BodyPart;
+    parse::HeaderBlockExtent x = parse::ScanHeaderBlock(text, *this, isPart);
     parse::ParseChild(*m_headers, this, slice(0, x.headerEnd));
     m_hasSeparator = x.hasSeparator;
     m_separatorBegin = x.separatorBegin;
     m_separatorLength = x.bodyBegin - x.separatorBegin;
+    m_bound = Bound::None;
+    m_restOfHeadersInBody = false;
     NodeAccess::setText(*m_body, slice(x.bodyBegin, text.size() - x.bodyBegin));
+    if (m_headers->m_budgetStop != npos) {
+        keepWhole(Bound::Budget, isPart ? 0 : m_headers->m_budgetStop);
+        return;
+    }
     chooseDuplicates();
     parse::ParseChild(*m_body, this, slice(x.bodyBegin, text.size() - x.bodyBegin));
+    if (m_body->m_bound != Bound::None) {
+        keepWhole(m_body->m_bound, isPart ? 0 : x.bodyBegin);
+    }
+}
+
+void Entity::keepWhole(Bound bound, size_t bodyBegin) {
+    m_bound = bound;
+    std::string_view text = getString();
+    if (bodyBegin == 0) {
+        parse::ParseChild(*m_headers, this, slice(0, 0));
+    } else if (bodyBegin < m_headers->getString().size()) {
+        // The budget ran out in the header block: the field that holds the
+        // rest of the block goes, and the rest is the body's.
+        auto& fields = m_headers->m_fields;
+        if (!fields.empty() && fields.back()->offset() == offset() + bodyBegin) {
+            if (fields.back().get() == m_headers->m_chosenContentType) {
+                m_headers->m_chosenContentType = nullptr;
+            }
+            if (fields.back().get() == m_headers->m_chosenTransferEncoding) {
+                m_headers->m_chosenTransferEncoding = nullptr;
+            }
+            fields.pop_back();
+        }
+        NodeAccess::setText(*m_headers, slice(0, bodyBegin));
+        m_restOfHeadersInBody = true;
+    }
+    if (bodyBegin < m_separatorBegin + m_separatorLength || bodyBegin == 0) {
+        m_hasSeparator = false;
+        m_separatorBegin = bodyBegin;
+        m_separatorLength = 0;
+    }
+    // The body is not parsed again: what it holds is kept whole.
+    Body& body = *m_body;
+    body.m_parts.clear();
+    body.m_message.reset();
+    body.m_bound = bound;
+    NodeAccess::setText(body, slice(bodyBegin, text.size() - bodyBegin));
+    NodeAccess::clearModified(body);
 }
 
 void Entity::chooseDuplicates() {
@@ -328,6 +372,14 @@ void Entity::writeChildren(String& out) const {
     const Settings settings = currentSettings();
     size_t start = out.size();
     m_headers->writeTo(out);
+    if (m_restOfHeadersInBody && !m_body->isModified()) {
+        // The body begins with the rest of the header block.
+        if (out.size() > start && out.back() != '\n') {
+            out += TextUtil::EOL_CHARS;
+        }
+        m_body->writeTo(out);
+        return;
+    }
     if (out.size() == start) {
         // No fields: a part still needs its empty line, or the first line of
         // its body could be read as a field; a message is all body.

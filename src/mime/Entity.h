@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "mime/Library.h"
 #include "mime/Node.h"
 
 namespace mime {
@@ -34,6 +35,15 @@ public:
     // line), or empty when there was none.
     std::string_view separator() const;
 
+    // The bound the parse of this entity met, or Bound::None. An entity at a
+    // bound keeps the rest of its bytes whole in its body, unsplit, so that
+    // its user can hand them on as one piece: a body part keeps no header
+    // field and its body is all its bytes; a message keeps the fields read
+    // before the bound (a message needs its header block) and its body holds
+    // the rest (with the rest of the header block, when the budget ran out
+    // in it).
+    Bound bound() const { return m_bound; }
+
     // Levels of nested messages above this entity (0 in the top message).
     int messageDepth() const;
     // Levels of multipart bodies above this entity inside its message.
@@ -49,12 +59,17 @@ protected:
 private:
     void chooseDuplicates();
     void reconcileBoundary();
+    // Stops the parse at a bound: the bytes from `bodyBegin` on become the
+    // body, kept whole (a body part keeps none of its fields: bodyBegin 0).
+    void keepWhole(Bound bound, size_t bodyBegin);
 
     std::unique_ptr<Headers> m_headers;
     std::unique_ptr<Body> m_body;
     size_t m_separatorBegin = 0;
     size_t m_separatorLength = 0;
     bool m_hasSeparator = false;
+    Bound m_bound = Bound::None;
+    bool m_restOfHeadersInBody = false;  // the budget ran out in the header block
 
     friend class Body;
 };

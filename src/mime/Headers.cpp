@@ -218,6 +218,7 @@ void Headers::parse() {
     m_fields.clear();
     m_chosenContentType = nullptr;
     m_chosenTransferEncoding = nullptr;
+    m_budgetStop = npos;
     std::string_view text = getString();
     // An envelope line before a nested message's fields stays with them,
     // written back as it was.
@@ -236,6 +237,7 @@ void Headers::parse() {
         }
         if (!takeBudget(parse::kFieldCost)) {
             fieldEnd = text.size();  // the rest of the block in one field
+            m_budgetStop = pos;
         }
         auto field = std::make_unique<Field>();
         parse::ParseChild(*field, this, slice(pos, fieldEnd - pos));

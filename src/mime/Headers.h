@@ -85,6 +85,9 @@ private:
     TextSlice m_prefix;  // bytes before the first field (a byte order mark)
     const Field* m_chosenContentType = nullptr;
     const Field* m_chosenTransferEncoding = nullptr;
+    // Where the last parse ran out of budget: the last field holds the rest
+    // of the block from there (npos when it never ran out).
+    size_t m_budgetStop = npos;
 
     friend class Entity;
 };

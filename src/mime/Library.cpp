@@ -99,4 +99,20 @@ Settings currentSettings() {
     return Unpack(t_readingHeld ? t_reading : g_settings.load());
 }
 
+const char* BoundName(Bound bound) {
+    switch (bound) {
+        case Bound::None:
+            return "None";
+        case Bound::MessageDepth:
+            return "MessageDepth";
+        case Bound::MultipartDepth:
+            return "MultipartDepth";
+        case Bound::Parts:
+            return "Parts";
+        case Bound::Budget:
+            return "Budget";
+    }
+    return "Unknown";
+}
+
 }  // namespace mime

@@ -40,6 +40,24 @@ inline constexpr int kDefaultMaxDepth = 10;
 inline constexpr int kMaxMessageDepthCap = 32;
 // Levels of multipart nesting inside one message.
 inline constexpr int kMaxMultipartDepth = 64;
+// Entities nested in all (messages and parts), whatever holds them.
+inline constexpr int kMaxEntityDepth = 400;
+// Parts of one multipart body; the tree's budget (Message.h) makes room for
+// this many parts in a mail, however tiny they are.
+inline constexpr size_t kMaxBodyParts = 100000;
+
+// The bound an entity met while it was parsed (Entity::bound()). Past a
+// bound nothing is split any further, and nothing is dropped: the entity
+// keeps the rest of its bytes whole in its body.
+enum class Bound : int {
+    None = 0,
+    MessageDepth,    // nested messages: setMaxDepth
+    MultipartDepth,  // multipart nesting (kMaxMultipartDepth, kMaxEntityDepth)
+    Parts,           // parts of one body (kMaxBodyParts)
+    Budget,          // the tree's memory budget
+};
+// Short name of a bound, for logs ("MultipartDepth").
+const char* BoundName(Bound bound);
 
 // The longest line end the library keeps; a longer value is cut to it (mail
 // knows CR LF, LF and CR; the limit lets the line end share the atomic word).

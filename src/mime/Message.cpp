@@ -1,6 +1,7 @@
 // A message: an entity that may be the top of a tree.
 #include "mime/Message.h"
 
+#include "mime/Library.h"
 #include "mime/ParseSupport.h"
 
 namespace mime {
@@ -31,7 +32,7 @@ void Message::parse() {
     if (parent() == nullptr) {
         m_budget = kBudgetFloor + kBudgetPerByte * getString().size();
         m_budgetGiven = m_budget;
-        m_budgetSet = true;
+        m_entitiesLeft = kMaxBodyParts;
     }
     Entity::parse();
 }

@@ -40,9 +40,12 @@ public:
 
     // The memory the parse of a top message may give its nodes: a small
     // multiple of the mail's size with a floor, so that no mail (however
-    // many tiny parts, fields or words it has) makes a tree much larger
-    // than itself. Past it, what is left of a body, header block or field
-    // stays in one node (reported as NodeBudget); no byte is dropped.
+    // many tiny fields or words it has) makes a tree much larger than
+    // itself, and beside it room for as many entities as the part bound
+    // (kMaxBodyParts) allows, so that every mail within that bound is
+    // split whole however tiny its parts. Past it, what is left of a body,
+    // header block or field stays in one node (reported as NodeBudget); no
+    // byte is dropped.
     static constexpr size_t kBudgetPerByte = 8;
     static constexpr size_t kBudgetFloor = size_t{8} << 20;
     // The budget the last parse of this top message started with, and what
@@ -54,7 +57,7 @@ private:
     RepairSink* m_sink = nullptr;
     size_t m_budget = 0;
     size_t m_budgetGiven = 0;
-    bool m_budgetSet = false;
+    size_t m_entitiesLeft = 0;
     friend class Node;
 };
 

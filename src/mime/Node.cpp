@@ -3,6 +3,7 @@
 
 #include "mime/Library.h"
 #include "mime/Message.h"
+#include "mime/ParseSupport.h"
 
 namespace mime {
 
@@ -89,13 +90,31 @@ RepairSink* Node::repairSink() const {
     return nullptr;
 }
 
-bool Node::takeBudget(size_t cost) const {
-    const Node* top = this;
-    while (top->m_parent != nullptr) {
-        top = top->m_parent;
+namespace {
+
+// The top message of the node's tree when it keeps a budget, else none.
+Message* BudgetHolder(const Node* node) {
+    while (node->parent() != nullptr) {
+        node = node->parent();
     }
-    Message* message = const_cast<Message*>(node_cast<Message>(top));
-    if (!message || !message->m_budgetSet) {
+    Message* message = const_cast<Message*>(node_cast<Message>(node));
+    return message && message->budgetGiven() != 0 ? message : nullptr;
+}
+
+}  // namespace
+
+bool Node::takeEntityBudget() const {
+    Message* message = BudgetHolder(this);
+    if (message && message->m_entitiesLeft > 0) {
+        --message->m_entitiesLeft;
+        return true;
+    }
+    return takeBudget(parse::kEntityCost);
+}
+
+bool Node::takeBudget(size_t cost) const {
+    Message* message = BudgetHolder(this);
+    if (!message) {
         return true;
     }
     if (message->m_budget < cost) {

@@ -143,6 +143,10 @@ protected:
     // false (reported once) when the budget is spent. Always true outside
     // a parsed tree.
     bool takeBudget(size_t cost) const;
+    // The same for one more entity: the budget keeps room for as many
+    // entities as the part bound allows, however tiny they are, and takes
+    // from itself only past them.
+    bool takeEntityBudget() const;
 
 private:
     TextSlice m_text;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "mime/Budget.h"
 #include "mime/Node.h"
 
 namespace mime {
@@ -23,16 +24,16 @@ struct NodeAccess {
         node.report(kind, position);
     }
     static bool takeBudget(const Node& node, size_t cost) { return node.takeBudget(cost); }
+    static bool takeEntityBudget(const Node& node) { return node.takeEntityBudget(); }
 };
 
 namespace parse {
 
-// What a node of each kind costs the budget (its objects and their share of
-// the containers, rounded up).
-inline constexpr size_t kEntityCost = 1024;
-inline constexpr size_t kFieldCost = 384;
-inline constexpr size_t kWordCost = 384;
-inline constexpr size_t kItemCost = 320;  // a parameter, an address
+// Takes what one more entity (a part, a nested message) costs: from the
+// room the budget keeps for the part bound first, then from the budget.
+inline bool TakeEntityBudget(const Node& node) {
+    return NodeAccess::takeEntityBudget(node);
+}
 
 inline bool IsWsp(char c) {
     return c == ' ' || c == '\t';

@@ -61,6 +61,8 @@ const char* RepairKindName(RepairKind kind) {
             return "DelimiterContinued";
         case RepairKind::EnvelopeLine:
             return "EnvelopeLine";
+        case RepairKind::PartLimit:
+            return "PartLimit";
     }
     return "Unknown";
 }

@@ -42,6 +42,7 @@ enum class RepairKind : int {
     NodeBudget,                 // the tree's memory budget is spent; the rest stays whole
     DelimiterContinued,         // a delimiter line with more text after the boundary
     EnvelopeLine,               // an mbox "From " line before a nested message's fields
+    PartLimit,                  // a body has more parts than the bound; the rest stays whole
 };
 
 // Short name of a kind, for logs ("BoundaryGuessed").

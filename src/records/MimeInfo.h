@@ -103,13 +103,14 @@ public:
     int64_t m_tDate = 0;  // seconds since 1970-01-01; 0 without a date
     uint32_t m_bDateFromDateField = 0;  // the date is the Date field's, not a Resent-Date's
     std::u16string m_strSubject;
-    mime::String m_strRawSubject;  // raw words of this message's own Subject fields
-    uint32_t m_bIso2022JpSubject = 0;  // this message's subject words were ISO-2022-JP
+    mime::String m_strRawSubject;             // raw words of this message's own Subject fields
+    uint32_t m_bIso2022JpSubject = 0;         // this message's subject words were ISO-2022-JP
     std::u16string m_strCharset;              // of the last text body that has one
     std::u16string m_strTransferEncoding;     // of the last text body that has one
     mime::Headers* m_pRootHeaders = nullptr;  // the message's own header block (not owned)
     uint32_t m_bNestedMessage = 0;            // the walk met a message/rfc822 part in this message
     uint32_t m_nPartCounter = 0;              // m_nPartIndex of the next part recorded
+    uint32_t m_nKeptWhole = 0;  // parts kept whole at a bound, filed as raw attachments
     std::vector<CHeaderValue> m_arrayHeaderValue;
     // Parts an edit took out of this message's tree while records still
     // point into them: kept until the records go, so that no record ever

@@ -269,7 +269,8 @@ TEST(Walk, CharsetAndEncodingComeFromTheLastTextBodyThatHasThem) {
 }
 
 // Nesting beyond the library's bounds: the walk follows the tree as far as
-// the parser split it, and the entity at the bound is filed whole.
+// the parser split it, and the entity at the bound, kept whole, is one
+// attachment of its raw bytes.
 std::string NestedMessages(int levels) {
     std::string mail;
     for (int i = 0; i < levels; ++i)
@@ -295,28 +296,50 @@ TEST(Walk, MessagesNestedBeyondTheDepthLimitStopAtTheLimit) {
     ASSERT_EQ(OpenPath(*obj, path), 0u);
     // Open allows five nested messages below the outer one.
     ASSERT_EQ(obj->GetMailCount(), 6u);
-    for (uint32_t i = 0; i < 6; ++i) {
+    for (uint32_t i = 0; i < 5; ++i) {
         const CMimeInfo* record = TraverseAccess::Record(*obj, i);
         ASSERT_NE(record, nullptr);
         ASSERT_EQ(record->m_arrayNormalBody.size(), 1u) << "mail " << i;
+        EXPECT_EQ(record->m_arrayAttachmentBody.size(), 0u) << "mail " << i;
     }
-    // The last one keeps the rest of the mail as its text body.
-    const CMimeBodyInfo* last = TraverseAccess::Record(*obj, 5)->m_arrayNormalBody[0];
+    // The last one holds the rest of the mail as one attachment.
+    const CMimeInfo* record = TraverseAccess::Record(*obj, 5);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_arrayNormalBody.size(), 0u);
+    ASSERT_EQ(record->m_arrayAttachmentBody.size(), 1u);
+    const CMimeBodyInfo* last = record->m_arrayAttachmentBody[0];
+    EXPECT_TRUE(last->m_pBody->getString().starts_with("Subject: level 6\r\n"));
     EXPECT_NE(last->m_pBody->getString().find("innermost text"), std::string_view::npos);
+    EXPECT_EQ(last->m_strFileName, u"Unknown");
+    EXPECT_EQ(last->m_strContentType, u"application");
+    EXPECT_EQ(last->m_strContentSubType, u"octet-stream");
     platform::DeleteFile(path);
 }
 
-TEST(Walk, MultipartsNestedBeyondTheBoundKeepTheirBytesInATextBody) {
+TEST(Walk, MultipartsNestedBeyondTheBoundKeepTheirBytesInOneAttachment) {
+    LogCapture log;
     auto obj = NewObject();
     ASSERT_EQ(ParseText(*obj, NestedMultiparts(mime::kMaxMultipartDepth + 6)), 0u);
     const CMimeInfo* record = TraverseAccess::Record(*obj, 0);
     ASSERT_NE(record, nullptr);
-    ASSERT_EQ(record->m_arrayNormalBody.size(), 1u);
-    const CMimeBodyInfo* deepest = record->m_arrayNormalBody[0];
-    EXPECT_NE(deepest->m_pBody->getString().find("deep text"), std::string_view::npos);
+    EXPECT_EQ(record->m_arrayNormalBody.size(), 0u);
+    ASSERT_EQ(record->m_arrayAttachmentBody.size(), 1u);
+    const CMimeBodyInfo* deepest = record->m_arrayAttachmentBody[0];
+    // The whole entity: its own Content-Type and all below it.
+    const std::string_view bytes = deepest->m_pBody->getString();
+    EXPECT_TRUE(bytes.starts_with("Content-Type: multipart/mixed; boundary=\"b64\"\r\n"))
+        << bytes.substr(0, 60);
+    EXPECT_NE(bytes.find("deep text"), std::string_view::npos);
+    EXPECT_EQ(deepest->m_bBase64, 0u);
     // Every recorded part is one level deeper than the one before.
     EXPECT_EQ(deepest->m_listIndexPath.size(), record->m_mapBodyPart.size());
     EXPECT_EQ(deepest->m_nPartIndex + 1, static_cast<int32_t>(record->m_mapBodyPart.size()));
+    // The log names the bound.
+    EXPECT_EQ(log.Count("CMimeMessage.cpp",
+                        "[Info] CMimeMessage::TraverseBody [MultipartDepth] bound: part [63] "
+                        "kept whole, attachment [0] of its raw bytes"),
+              1)
+        << log.All();
 }
 
 // The walk's guards: no record, no body, a body outside an entity.

@@ -279,6 +279,12 @@ TEST(BoundsTest, MultipartDepthLimit) {
         ++depth;
     }
     EXPECT_EQ(depth, mime::kMaxMultipartDepth);
+    // Kept whole: no field of its own, all its bytes (its Content-Type with
+    // them) in its body.
+    EXPECT_EQ(e->bound(), mime::Bound::MultipartDepth);
+    EXPECT_EQ(e->headers().numFields(), 0);
+    EXPECT_EQ(e->body().getString(), e->getString());
+    EXPECT_TRUE(e->getString().starts_with("Content-Type: multipart/mixed; boundary=b65\r\n"));
     EXPECT_NE(e->body().getString().find("leaf"), std::string_view::npos);
     EXPECT_TRUE(sink.has(RepairKind::MultipartDepthLimit));
     message->assemble();
@@ -289,25 +295,88 @@ TEST(BoundsTest, MultipartDepthLimit) {
 
 namespace {
 
-// A mail of very many tiny parts: the tree stays within its memory budget,
-// the last part holds the rest of the body, and no byte is lost.
-TEST(BoundsTest, NodeBudgetKeepsTheRestWhole) {
+// Every part within the part bound gets a node of its own, however tiny; past
+// the bound one part holds the rest of the body whole, its bytes unparsed,
+// and no byte is lost.
+TEST(BoundsTest, PartBoundKeepsTheRestWhole) {
     std::string mail = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
-    const int kParts = 60000;
-    for (int i = 0; i < kParts; ++i) {
+    const size_t kParts = mime::kMaxBodyParts + 3;
+    for (size_t i = 0; i < kParts; ++i) {
         mail += "--b\r\n\r\nx\r\n";
     }
     mail += "--b--\r\n";
     mimetest::RecordingSink sink;
     auto message = Parse(mail, &sink);
-    int parts = message->body().numBodyParts();
-    EXPECT_LT(parts, kParts);
-    EXPECT_GT(parts, 1000);
-    EXPECT_TRUE(sink.has(RepairKind::NodeBudget)) << sink.names().substr(0, 200);
-    std::string_view last = message->body().bodyPartAt(parts - 1).getString();
-    EXPECT_EQ(last.substr(last.size() - 7), "--b--\r\n");
+    ASSERT_EQ(static_cast<size_t>(message->body().numBodyParts()), mime::kMaxBodyParts + 1);
+    EXPECT_TRUE(sink.has(RepairKind::PartLimit));
+    EXPECT_FALSE(sink.has(RepairKind::NodeBudget)) << "within the bound, every part fits";
+    EXPECT_EQ(message->body().bodyPartAt(0).bound(), mime::Bound::None);
+    const mime::BodyPart& rest = message->body().bodyPartAt(message->body().numBodyParts() - 1);
+    EXPECT_EQ(rest.bound(), mime::Bound::Parts);
+    EXPECT_EQ(rest.headers().numFields(), 0);
+    EXPECT_EQ(rest.body().getString(), rest.getString());
+    EXPECT_EQ(rest.getString(), "\r\nx\r\n--b\r\n\r\nx\r\n--b\r\n\r\nx\r\n--b--\r\n");
     message->assemble();
-    EXPECT_EQ(message->getString(), mail);
+    EXPECT_TRUE(message->getString() == mail);
+}
+
+// Bodies that together hold more entities than the budget keeps room for:
+// where it runs out, the part at hand keeps the rest of its body whole.
+TEST(BoundsTest, BudgetKeepsTheRestWhole) {
+    std::string mail = "Content-Type: multipart/mixed; boundary=o\r\n\r\n";
+    for (int b = 0; b < 3; ++b) {
+        mail += "--o\r\nContent-Type: multipart/mixed; boundary=i\r\n\r\n";
+        for (int i = 0; i < 60000; ++i) {
+            mail += "--i\r\n\r\nx\r\n";
+        }
+        mail += "--i--\r\n";
+    }
+    mail += "--o--\r\n";
+    mimetest::RecordingSink sink;
+    auto message = Parse(mail, &sink);
+    EXPECT_TRUE(sink.has(RepairKind::NodeBudget));
+    ASSERT_EQ(message->body().numBodyParts(), 3);
+    const mime::Body& third = message->body().bodyPartAt(2).body();
+    ASSERT_GT(third.numBodyParts(), 0);
+    const mime::BodyPart& rest = third.bodyPartAt(third.numBodyParts() - 1);
+    EXPECT_EQ(rest.bound(), mime::Bound::Budget);
+    EXPECT_EQ(rest.body().getString(), rest.getString());
+    EXPECT_TRUE(rest.getString().ends_with("--i--")) << rest.getString().substr(0, 40);
+    message->assemble();
+    EXPECT_TRUE(message->getString() == mail);
+}
+
+// A header block larger than the budget: the message keeps the fields read
+// before it ran out, its body holds the rest of the block and the body
+// whole, and a changed field is written with the rest still after it.
+TEST(BoundsTest, HeaderBudgetKeepsTheRestOfTheMessageWhole) {
+    std::string mail = "From: a@b.example\r\n";
+    for (int i = 0; i < 60000; ++i) {
+        mail += "X:\r\n";
+    }
+    const std::string rest =
+        "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n";
+    mail += rest;
+    mimetest::RecordingSink sink;
+    auto message = Parse(mail, &sink);
+    EXPECT_TRUE(sink.has(RepairKind::NodeBudget));
+    EXPECT_EQ(message->bound(), mime::Bound::Budget);
+    const int fields = message->headers().numFields();
+    EXPECT_GT(fields, 1000);
+    EXPECT_LT(fields, 60001);
+    EXPECT_FALSE(message->headers().hasField("Content-Type"));
+    EXPECT_EQ(message->body().numBodyParts(), 0);
+    EXPECT_EQ(message->headers().getString().size() + message->body().getString().size(),
+              mail.size());
+    EXPECT_TRUE(message->body().getString().ends_with(rest));
+    message->assemble();
+    EXPECT_TRUE(message->getString() == mail);
+    message->headers().fieldAt(0).fieldBody().setText("c@d.example");
+    message->assemble();
+    std::string changed = mail;
+    changed.replace(6, 11, "c@d.example");
+    // Compared whole, not printed: the mail is large.
+    EXPECT_TRUE(message->getString() == changed) << message->getString().substr(0, 80);
 }
 
 }  // namespace
