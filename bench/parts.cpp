@@ -13,7 +13,8 @@
 //   list) per part, the rest of what ParseBuffer keeps beside the tree and
 //   the object's copy of the mail;
 // - peak_MB: the most the heap held during ParseBuffer, beside the mail's
-//   size in MB;
+//   size in MB (for tiny parts, and for inline uuencoded blocks, which the
+//   conversion makes parts);
 // - parts: how many parts the index holds (the mail has range(0) + 1).
 // The listing rows time the host's loops over every part (types of every
 // part, names and types of every attachment); per_item staying flat across
@@ -230,6 +231,27 @@ void BM_PeakMemory(benchmark::State& state) {
     SetCounter(state, "attachments", nAttachments);
 }
 
+// The same for a text body of n inline uuencoded blocks, each of which the
+// conversion makes a part of its own (within the part bound and the budget).
+void BM_PeakMemory_UuencodeBlocks(benchmark::State& state) {
+    const std::string mail = UuencodeBlocks(state.range(0));
+    Object obj = NewObject();
+    size_t nPeak = 0;
+    PELLORI_DWORD nAttachments = 0;
+    for (auto _ : state) {
+        obj->SetBuffer(mail.data(), static_cast<PELLORI_DWORD>(mail.size()));
+        const size_t nBefore = g_nLive;
+        g_nPeak = g_nLive;
+        benchmark::DoNotOptimize(obj->ParseBuffer());
+        nPeak = g_nPeak - nBefore;
+        nAttachments = obj->GetAttachmentCount(0);
+        obj->Close();
+    }
+    SetCounter(state, "peak_MB", static_cast<double>(nPeak) / (1 << 20));
+    SetCounter(state, "mail_MB", static_cast<double>(mail.size()) / (1 << 20));
+    SetCounter(state, "attachments", nAttachments);
+}
+
 void PerItem(benchmark::State& state, long n) {
     state.counters["per_item"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
@@ -308,6 +330,11 @@ void ListSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_TreeBytesPerPart)->Apply(ShapesAndSizes)->Iterations(1);
 BENCHMARK(BM_RecordBytesPerPart)->Apply(ShapesAndSizes)->Iterations(1);
 BENCHMARK(BM_PeakMemory)->Apply(BoundSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory_UuencodeBlocks)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPartTypes)->Apply(ListSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPartTypes_UuencodeBlocks)->Apply(ListSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostListing)->Apply(ListSizes)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,10 @@
 // - any line that starts with "end" closes a block;
 // - a "begin" line with no "end" after it stops the search, and the text from
 //   that line on stays in the text part, so no byte of the body is dropped;
-// - an x-uuencode body without a begin line keeps its bytes as they are.
+// - an x-uuencode body without a begin line keeps its bytes as they are;
+// - the part bound and the tree's budget hold for converted blocks too: past
+//   them, the rest of the text from the next block on is one attachment of
+//   its bytes as they stand (logged with the bound's name).
 #include "mime/Uuencode.h"
 
 #include <algorithm>
@@ -28,12 +31,15 @@
 #include <memory>
 #include <utility>
 
+#include "log/DebugLog.h"
 #include "message/CMimeMessage.h"
+#include "message/InterfaceEdge.h"
 #include "mime/Base64.h"
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
 #include "mime/DispositionType.h"
 #include "mime/Headers.h"
+#include "mime/Library.h"
 #include "mime/MediaType.h"
 #include "mime/Message.h"
 #include "mime/TransferEncodingType.h"
@@ -89,6 +95,51 @@ mime::String EncodeBase64CrLf(std::string_view bytes) {
     mime::Base64Encoder encoder;
     encoder.setOutputCrLf(true);
     return encoder.encode(bytes);
+}
+
+// The body a text body becomes: its first part the text without the blocks.
+std::unique_ptr<mime::Body> NewConvertedBody() {
+    auto pBody = std::make_unique<mime::Body>();
+    auto pText = std::make_unique<mime::BodyPart>();
+    mime::MediaType& textType = pText->headers().contentType();
+    textType.setType("TEXT");
+    textType.setSubtype("PLAIN");
+    pBody->addBodyPart(std::move(pText));
+    return pBody;
+}
+
+// What a converted part costs the tree beside its nodes: its base64 text,
+// once as set and once as assembled, and the text of its header block.
+constexpr size_t kConvertedPartFields = 3;
+constexpr size_t kConvertedHeaderBytes = 1024;
+
+size_t Base64Length(size_t nBytes) {
+    const size_t nChars = (nBytes + 2) / 3 * 4;
+    return nChars + nChars / 76 * 2 + 2;
+}
+
+// The bound the conversion of one more block would pass, or none (taking
+// the block's cost from the budget of the mail's tree).
+mime::Bound ConversionBound(mime::Message* pMailMessage, int32_t nBlocks, size_t nDecodedBytes) {
+    // The text part and the blocks are parts of one body.
+    if (static_cast<size_t>(nBlocks) + 1 >= mime::kMaxBodyParts)
+        return mime::Bound::Parts;
+    const size_t nText = 2 * Base64Length(nDecodedBytes) + kConvertedHeaderBytes;
+    if (pMailMessage != nullptr && !pMailMessage->takeBudgetForPart(kConvertedPartFields, nText))
+        return mime::Bound::Budget;
+    return mime::Bound::None;
+}
+
+// The rest of a text past a bound: an attachment of its bytes as they stand.
+std::unique_ptr<mime::BodyPart> RawRestPart(std::string_view strRest) {
+    auto pPart = std::make_unique<mime::BodyPart>();
+    mime::Headers& headers = pPart->headers();
+    mime::MediaType& type = headers.contentType();
+    type.setType("APPLICATION");
+    type.setSubtype("OCTET-STREAM");
+    headers.contentDisposition().fromEnum(mime::DispositionType::ATTACHMENT);
+    pPart->body().setString(mime::String(strRest));
+    return pPart;
 }
 
 bool IsMultipartMixed(const mime::MediaType& type) {
@@ -150,6 +201,7 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
     // The new body is made when the first block is found, so that a text
     // without blocks costs one scan and nothing else.
     std::unique_ptr<mime::Body> pNewBody;
+    std::unique_ptr<mime::BodyPart> pRest;
     mime::String strCollected;
     int32_t nLast = 0;
     int32_t nBlocks = 0;
@@ -181,22 +233,31 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
         mime::String strFileName;
         // The begin line was checked above, so the decoder finds it; should it
         // not, the block stays text.
-        if (!DecodeBlock(strText.substr(static_cast<size_t>(nStart),
-                                        static_cast<size_t>(nEnd - nStart)),
-                         &strBytes, &strFileName))
+        if (!DecodeBlock(
+                strText.substr(static_cast<size_t>(nStart), static_cast<size_t>(nEnd - nStart)),
+                &strBytes, &strFileName))
             continue;
+        // The part bound and the tree's budget hold for converted blocks too:
+        // past them the rest of the text, from this block on, is one
+        // attachment of its raw bytes.
+        const mime::Bound bound = ConversionBound(m_pMailMessage.get(), nBlocks, strBytes.size());
+        if (bound != mime::Bound::None) {
+            PELLORI_LOG(kMessageSource,
+                        "[Info] CMimeMessage::SplitInlineUuencode [%s] bound: [%d] blocks "
+                        "converted, the rest kept whole as one attachment",
+                        mime::BoundName(bound), static_cast<int>(nBlocks));
+            strCollected.append(strText, static_cast<size_t>(nLast),
+                                static_cast<size_t>(nStart - nLast));
+            pRest = RawRestPart(std::string_view(strText).substr(static_cast<size_t>(nStart)));
+            nLast = nLength;
+            break;
+        }
         // The search goes on at the line after the block, so that a begin
         // line right after the end line is a block of its own.
         nPosition = nEnd;
 
-        if (pNewBody == nullptr) {
-            pNewBody = std::make_unique<mime::Body>();
-            auto pText = std::make_unique<mime::BodyPart>();
-            mime::MediaType& textType = pText->headers().contentType();
-            textType.setType("TEXT");
-            textType.setSubtype("PLAIN");
-            pNewBody->addBodyPart(std::move(pText));
-        }
+        if (pNewBody == nullptr)
+            pNewBody = NewConvertedBody();
         // The text before the block, up to and including the line feed
         // before "begin".
         strCollected.append(strText, static_cast<size_t>(nLast),
@@ -205,11 +266,16 @@ void CMimeMessage::SplitInlineUuencode(mime::Entity* pEntity) {
         nLast = nEnd;
         ++nBlocks;
     }
-    if (nBlocks == 0)
+    if (nBlocks == 0 && pRest == nullptr)
         return;
+    if (pNewBody == nullptr)
+        pNewBody = NewConvertedBody();
 
-    strCollected.append(strText, static_cast<size_t>(nLast), mime::String::npos);
+    if (nLast < nLength)
+        strCollected.append(strText, static_cast<size_t>(nLast), mime::String::npos);
     pNewBody->bodyPartAt(0).body().setString(std::move(strCollected));
+    if (pRest != nullptr)
+        pNewBody->addBodyPart(std::move(pRest));
 
     // The entity's other fields (transfer encoding, disposition, ...) stay.
     mime::MediaType& type = pEntity->headers().contentType();

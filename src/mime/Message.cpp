@@ -37,4 +37,9 @@ void Message::parse() {
     Entity::parse();
 }
 
+bool Message::takeBudgetForPart(size_t fields, size_t textBytes) {
+    return takeBudget(fields * (parse::kFieldCost + parse::kItemCost) + textBytes) &&
+           takeEntityBudget();
+}
+
 }  // namespace mime

@@ -52,6 +52,11 @@ public:
     // is left of it (both 0 before a parse and for a nested message).
     size_t budgetGiven() const { return m_budgetGiven; }
     size_t budgetLeft() const { return m_budget; }
+    // For a part its user adds to the parsed tree (a converted uuencoded
+    // block): takes what the part, `fields` header fields with a parameter
+    // each and `textBytes` bytes of text cost; false, taking nothing more,
+    // once the budget is spent. Always true for a tree not parsed.
+    bool takeBudgetForPart(size_t fields, size_t textBytes);
 
 private:
     RepairSink* m_sink = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "../records/LogCapture.h"
 #include "mime/Base64.h"
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
@@ -342,6 +343,39 @@ TEST(XUuencode, OtherEncodingsAndTypesAreLeftAlone) {
         ASSERT_NE(TraverseAccess::Tree(*obj), nullptr);
         EXPECT_EQ(TraverseAccess::Tree(*obj)->getString() != mail, c.converted) << c.fields;
     }
+}
+
+// The part bound and the tree's budget hold for converted blocks too: a text
+// of more blocks than the budget has room for converts as many as fit, and
+// the rest of the text, from the next block on, is one attachment of its
+// bytes as they stand; the log names the bound.
+TEST(UuencodeBounds, BlocksPastTheBudgetStayWholeInOneAttachment) {
+    const int kBlocks = 6000;
+    std::string mail = "Subject: blocks\r\nContent-Type: text/plain\r\n\r\nsee attached\r\n";
+    for (int i = 0; i < kBlocks; ++i)
+        mail += "begin 644 f" + std::to_string(i) + ".txt\r\n#86)C\r\n`\r\nend\r\n";
+    LogCapture log;
+    auto obj = NewObject();
+    ASSERT_EQ(ParseText(*obj, mail), 0u);
+    const CMimeInfo* record = TraverseAccess::Record(*obj, 0);
+    ASSERT_NE(record, nullptr);
+    const size_t nAttachments = record->m_arrayAttachmentBody.size();
+    ASSERT_GT(nAttachments, 1000u);
+    ASSERT_LT(nAttachments, static_cast<size_t>(kBlocks));
+    const size_t nConverted = nAttachments - 1;
+    EXPECT_EQ(record->m_arrayAttachmentBody[0]->m_strFileName, u"f0.txt");
+    const CMimeBodyInfo* rest = record->m_arrayAttachmentBody.back();
+    const std::string_view bytes = rest->m_pBody->getString();
+    const std::string first = "begin 644 f" + std::to_string(nConverted) + ".txt\r\n";
+    EXPECT_TRUE(bytes.starts_with(first)) << bytes.substr(0, 40);
+    EXPECT_TRUE(mail.ends_with(bytes));
+    EXPECT_EQ(rest->m_bBase64, 0u);
+    EXPECT_EQ(log.Count("CMimeMessage.cpp",
+                        "[Info] CMimeMessage::SplitInlineUuencode [Budget] bound: [" +
+                            std::to_string(nConverted) +
+                            "] blocks converted, the rest kept whole as one attachment"),
+              1)
+        << log.All().substr(0, 2000);
 }
 
 }  // namespace
