@@ -62,6 +62,34 @@ std::size_t charLength(const String& text, std::size_t at, bool utf8) {
 
 }  // namespace
 
+bool readEncodedWordHead(std::string_view text, std::size_t start, EncodedWordHead* head) {
+    if (text.compare(start, 2, "=?") != 0) {
+        return false;
+    }
+    const std::size_t nameBegin = start + 2;
+    std::size_t q1 = nameBegin;
+    while (q1 < text.size() && text[q1] != '?') {
+        if (!isCharsetByte(static_cast<unsigned char>(text[q1]))) {
+            return false;
+        }
+        ++q1;
+    }
+    if (q1 + 2 >= text.size() || text[q1 + 2] != '?') {
+        return false;
+    }
+    const std::string_view name = text.substr(nameBegin, q1 - nameBegin);
+    const std::size_t star = name.find('*');
+    const char type = toUpperAscii(text[q1 + 1]);
+    if (star == 0 || name.empty() || (type != 'B' && type != 'Q')) {
+        return false;
+    }
+    head->charset = name.substr(0, star);
+    head->language = star == std::string_view::npos ? std::string_view() : name.substr(star + 1);
+    head->type = type;
+    head->textBegin = q1 + 3;
+    return true;
+}
+
 // encoded-word = "=?" charset ["*" language] "?" encoding "?" encoded-text "?="
 void EncodedWord::parse() {
     m_charset.clear();
@@ -70,32 +98,12 @@ void EncodedWord::parse() {
     m_begin = 0;
     m_end = 0;
     const String& t = m_string;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t start = t.find("=?", from);
-        if (start == npos) {
-            break;
-        }
-        const std::size_t nameBegin = start + 2;
-        const std::size_t q1 = t.find('?', nameBegin);
-        if (q1 == npos) {
-            break;  // no later candidate can have its '?' either
-        }
-        from = nameBegin;
-        const std::string_view name(t.data() + nameBegin, q1 - nameBegin);
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
-                return isCharsetByte(static_cast<unsigned char>(c));
-            })) {
+    for (std::size_t start = t.find("=?"); start != npos; start = t.find("=?", start + 2)) {
+        EncodedWordHead head;
+        if (!readEncodedWordHead(t, start, &head)) {
             continue;
         }
-        if (q1 + 2 >= t.size() || t[q1 + 2] != '?') {
-            continue;
-        }
-        const char type = toUpperAscii(t[q1 + 1]);
-        if (type != 'B' && type != 'Q') {
-            continue;
-        }
-        const std::size_t textBegin = q1 + 3;
+        const std::size_t textBegin = head.textBegin;
         const std::size_t close = t.find("?=", textBegin);
         std::size_t textEnd = close == npos ? t.size() : close;
         if (close == npos && textEnd > textBegin && t[textEnd - 1] == '?') {
@@ -103,15 +111,12 @@ void EncodedWord::parse() {
         }
         const std::string_view encoded(t.data() + textBegin, textEnd - textBegin);
 
-        const std::size_t star = name.find('*');
-        m_charset = String(name.substr(0, star));
-        if (star != std::string_view::npos) {
-            m_language = String(name.substr(star + 1));
-        }
-        m_type = type;
+        m_charset = String(head.charset);
+        m_language = String(head.language);
+        m_type = head.type;
         m_begin = start;
         m_end = close == npos ? t.size() : close + 2;
-        if (type == 'B') {
+        if (m_type == 'B') {
             Base64Decoder decoder;
             m_decoded = decoder.decode(encoded);
         } else {

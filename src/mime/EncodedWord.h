@@ -14,7 +14,9 @@
 // - the charset is only a name here: an unknown one is kept as it is.
 // A candidate is no encoded word when its charset is empty or holds white
 // space or control bytes, or when the encoding is not B or Q: the search then
-// goes on after its "=?".
+// goes on after its "=?". readEncodedWordHead is that test, and every reader
+// of encoded words (field bodies, names, the host's decoding) takes a word
+// only where it holds, so that all of them find the same words in a text.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,21 @@
 #include "mime/MimeString.h"
 
 namespace mime {
+
+// The head of an encoded word: "=?" charset ["*" language] "?" encoding "?".
+struct EncodedWordHead {
+    std::string_view charset;
+    std::string_view language;  // empty when the word names none
+    char type = 0;              // 'B' or 'Q'
+    std::size_t textBegin = 0;  // where the encoded text begins
+};
+
+// True when an encoded word's head stands at `start` of `text`: "=?", a
+// charset of bytes above the space other than DEL, not empty before its
+// language, then "?", B or Q in either case and "?". Looks no further than
+// the head's third '?', so trying every "=?" of a text costs one pass over it
+// (a later "=?" holds a '?' that ends the look).
+bool readEncodedWordHead(std::string_view text, std::size_t start, EncodedWordHead* head);
 
 class EncodedWord {
 public:

@@ -14,9 +14,9 @@ namespace mime {
 
 namespace {
 
-// encoded-word = "=?" charset "?" encoding "?" encoded-text "?=" at `pos`;
-// returns its end or npos. The finders keep the scan linear when many
-// candidates have no end.
+// The end of the encoded word at `pos` (its head as readEncodedWordHead
+// takes it, its "?=" on the same line), or npos. The finders keep the scan
+// linear when many candidates have no end.
 struct Closers {
     std::string_view text;
     size_t close = 0;
@@ -33,26 +33,12 @@ struct Closers {
 };
 
 size_t EncodedWordEnd(std::string_view text, size_t pos, Closers& closers) {
-    if (text.compare(pos, 2, "=?") != 0) {
+    EncodedWordHead head;
+    if (!readEncodedWordHead(text, pos, &head)) {
         return std::string_view::npos;
     }
-    size_t q1 = pos + 2;
-    while (q1 < text.size() && text[q1] != '?') {
-        char c = text[q1];
-        if (parse::IsSpace(c) || static_cast<unsigned char>(c) < 0x20 || q1 - pos > 80) {
-            return std::string_view::npos;
-        }
-        ++q1;
-    }
-    if (q1 == pos + 2 || q1 + 2 >= text.size()) {
-        return std::string_view::npos;
-    }
-    char enc = text[q1 + 1];
-    if (text[q1 + 2] != '?' || !(enc == 'B' || enc == 'b' || enc == 'Q' || enc == 'q')) {
-        return std::string_view::npos;
-    }
-    size_t close = closers.nextClose(q1 + 3);
-    if (close == std::string_view::npos || close >= closers.lineBreaks.find(q1 + 3)) {
+    size_t close = closers.nextClose(head.textBegin);
+    if (close == std::string_view::npos || close >= closers.lineBreaks.find(head.textBegin)) {
         return std::string_view::npos;
     }
     return close + 2;

@@ -8,6 +8,9 @@
 
 #include "DecodeTest.h"
 #include "decode/EncodedWords.h"
+#include "mime/EncodedWord.h"
+#include "mime/Field.h"
+#include "mime/Text.h"
 
 namespace {
 
@@ -97,6 +100,44 @@ TEST(SplitEncodedWords, NamesEachWordsCharacterSet) {
     EXPECT_TRUE(pieces[2].bEncodedWord);
     EXPECT_EQ(pieces[2].strCharset, "iso-8859-2");  // without the language
     EXPECT_EQ(pieces[2].strText, "\xB1");
+}
+
+// The MIME library's word parser, its Subject field bodies and the decoding
+// of names take a word at the same places: a head one of them took and
+// another did not would show the host one text and the scanner another.
+TEST(EncodedWordHeads, EveryReaderTakesTheSameWords) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool word;
+    } cases[] = {
+        {"a word", "=?utf-8?Q?a?=", true},
+        {"with a language", "=?utf-8*en?Q?a?=", true},
+        {"lower-case encoding", "=?utf-8?b?YQ==?=", true},
+        {"a long charset name", "=?" + std::string(100, 'x') + "?Q?a?=", true},
+        {"8-bit bytes in the charset", "=?\xE9t\xE9?Q?a?=", true},
+        {"no charset before the language", "=?*en?Q?a?=", false},
+        {"no charset", "=??Q?a?=", false},
+        {"DEL in the charset", "=?utf\x7F" "8?Q?a?=", false},
+        {"tab in the charset", "=?utf\t8?Q?a?=", false},
+        {"unknown encoding", "=?utf-8?X?a?=", false},
+        {"no third '?'", "=?utf-8?Qa?=", false},
+    };
+    for (const auto& c : cases) {
+        mime::EncodedWord word(c.text);
+        word.parse();
+        EXPECT_EQ(word.isEncoded(), c.word) << c.name << ": the word parser";
+
+        mime::Field field("Subject", c.text);
+        const auto* subject = mime::node_cast<mime::Text>(&field.fieldBody());
+        ASSERT_NE(subject, nullptr);
+        ASSERT_GE(subject->numEncodedWords(), 1);
+        EXPECT_EQ(subject->encodedWordAt(0).isEncoded(), c.word) << c.name << ": a Subject";
+
+        const std::vector<CEncodedWordPiece> pieces = SplitEncodedWords(c.text);
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces[0].bEncodedWord, c.word) << c.name << ": a name";
+    }
 }
 
 }  // namespace
