@@ -277,17 +277,10 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFromBuffer(int32_t nIndex, co
             return 0;
         if (pBuffer == nullptr || nLength == 0)
             return 0;
-        const std::u16string strName = FromHostText(szName);
-        if (strName.empty()) {
-            LogNoName();
-            return 0;
-        }
-        CMimeInfo* pMimeInfo = ReplacementRecord(nIndex, dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return 0;
-        mime::BodyPart* pPart = FindNamedPart(pMimeInfo, nIndex, dwMailIndex, strName);
+        DWORD dwResult = 0;
+        mime::BodyPart* pPart = ReplacementTarget(nIndex, dwMailIndex, szName, &dwResult);
         if (pPart == nullptr)
-            return 1;
+            return dwResult;
         const std::u16string strNewName = FromHostText(szNewName);
         ReplacePartContent(*pPart, std::string_view(pBuffer, static_cast<size_t>(nLength)),
                            strNewName.empty() ? nullptr : &strNewName, m_arrayDetachedNode);
@@ -307,17 +300,10 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFile(int32_t nIndex, const WC
             PELLORI_LOG(kMessageSource, "NULL == szPath");
             return 0;
         }
-        const std::u16string strName = FromHostText(szName);
-        if (strName.empty()) {
-            LogNoName();
-            return 0;
-        }
-        CMimeInfo* pMimeInfo = ReplacementRecord(nIndex, dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return 0;
-        mime::BodyPart* pPart = FindNamedPart(pMimeInfo, nIndex, dwMailIndex, strName);
+        DWORD dwResult = 0;
+        mime::BodyPart* pPart = ReplacementTarget(nIndex, dwMailIndex, szName, &dwResult);
         if (pPart == nullptr)
-            return 1;
+            return dwResult;
         // The part keeps its content unless the new one was read whole.
         mime::String strContent;
         if (ReadFileContent(strContent, strPath) != PELLORI_ERROR_SUCCESS)
@@ -325,6 +311,21 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFile(int32_t nIndex, const WC
         ReplacePartContent(*pPart, strContent, nullptr, m_arrayDetachedNode);
         return 1;
     });
+}
+
+mime::BodyPart* CMimeMessage::ReplacementTarget(int32_t nIndex, int32_t dwMailIndex,
+                                                const WCHAR* szName, DWORD* pdwResult) {
+    *pdwResult = 0;
+    const std::u16string strName = FromHostText(szName);
+    if (strName.empty()) {
+        LogNoName();
+        return nullptr;
+    }
+    CMimeInfo* pMimeInfo = ReplacementRecord(nIndex, dwMailIndex);
+    if (pMimeInfo == nullptr)
+        return nullptr;
+    *pdwResult = 1;
+    return FindNamedPart(pMimeInfo, nIndex, dwMailIndex, strName);
 }
 
 CMimeInfo* CMimeMessage::ReplacementRecord(int32_t nIndex, int32_t dwMailIndex) const {

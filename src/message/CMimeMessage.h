@@ -250,6 +250,11 @@ private:
     bool DeleteAttachmentFile(int32_t nIndex, int32_t dwMailIndex);
     // Appends the bytes of the file at strPath to strContent; 0 or the code.
     DWORD ReadFileContent(mime::String& strContent, const std::u16string& strPath);
+    // The part a replacement of attachment nIndex by the name szName goes to.
+    // None when the name is empty or there is no such message or attachment
+    // (*pdwResult 0), or when no part has that name (*pdwResult 1).
+    mime::BodyPart* ReplacementTarget(int32_t nIndex, int32_t dwMailIndex, const WCHAR* szName,
+                                      DWORD* pdwResult);
     // The record of the message whose attachment nIndex a replacement names;
     // none when there is no such message or attachment.
     CMimeInfo* ReplacementRecord(int32_t nIndex, int32_t dwMailIndex) const;

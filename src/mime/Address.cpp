@@ -61,6 +61,24 @@ String Joined(std::string_view text, const std::vector<AddressToken>& tokens, si
     return out;
 }
 
+// obs-route = obs-domain-list ":" at tokens[*specBegin] (an '@' first): the
+// route is taken into *route and *specBegin moves past its ':'. Without a
+// ':' before specEnd nothing is taken.
+void TakeRoute(std::string_view text, const std::vector<AddressToken>& tokens, size_t* specBegin,
+               size_t specEnd, String* route) {
+    if (*specBegin >= specEnd || tokens[*specBegin].kind != AddressToken::Special ||
+        tokens[*specBegin].special != '@') {
+        return;
+    }
+    for (size_t k = *specBegin; k < specEnd; ++k) {
+        if (tokens[k].kind == AddressToken::Special && tokens[k].special == ':') {
+            *route = Joined(text, tokens, *specBegin, k);
+            *specBegin = k + 1;
+            return;
+        }
+    }
+}
+
 bool StartsWithDot(std::string_view text, const AddressToken& t) {
     return t.kind == AddressToken::Atom && t.end > t.begin && text[t.begin] == '.';
 }
@@ -149,29 +167,12 @@ void Mailbox::parse() {
         }
         specBegin = open + 1;
         specEnd = close;
-        // obs-route = obs-domain-list ":"
-        if (specBegin < specEnd && tokens[specBegin].kind == AddressToken::Special &&
-            tokens[specBegin].special == '@') {
-            for (size_t k = specBegin; k < specEnd; ++k) {
-                if (tokens[k].kind == AddressToken::Special && tokens[k].special == ':') {
-                    m_route = Joined(text, tokens, specBegin, k);
-                    specBegin = k + 1;
-                    break;
-                }
-            }
-        }
+        TakeRoute(text, tokens, &specBegin, specEnd, &m_route);
     }
-    if (open == n && specBegin < specEnd && tokens[specBegin].kind == AddressToken::Special &&
-        tokens[specBegin].special == '@') {
+    if (open == n) {
         // An obsolete route without angle brackets ("@relay:bob@host"): the
         // address is what follows the route, as inside brackets.
-        for (size_t k = specBegin; k < specEnd; ++k) {
-            if (tokens[k].kind == AddressToken::Special && tokens[k].special == ':') {
-                m_route = Joined(text, tokens, specBegin, k);
-                specBegin = k + 1;
-                break;
-            }
-        }
+        TakeRoute(text, tokens, &specBegin, specEnd, &m_route);
     }
     size_t at = specEnd;
     for (size_t k = specBegin; k < specEnd; ++k) {

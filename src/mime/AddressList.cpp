@@ -56,13 +56,10 @@ void MailboxList::addMailbox(std::unique_ptr<Mailbox> mailbox) {
 }
 
 std::unique_ptr<Mailbox> MailboxList::removeMailboxAt(int index) {
-    if (index < 0 || index >= numMailboxes()) {
-        return nullptr;
+    std::unique_ptr<Mailbox> m = NodeAccess::takeChildAt(m_mailboxes, index);
+    if (m) {
+        setModified();
     }
-    auto m = std::move(m_mailboxes[static_cast<size_t>(index)]);
-    m_mailboxes.erase(m_mailboxes.begin() + index);
-    NodeAccess::setParent(*m, nullptr);
-    setModified();
     return m;
 }
 
@@ -125,13 +122,10 @@ void AddressList::addAddress(std::unique_ptr<Address> address) {
 }
 
 std::unique_ptr<Address> AddressList::removeAddressAt(int index) {
-    if (index < 0 || index >= numAddresses()) {
-        return nullptr;
+    std::unique_ptr<Address> a = NodeAccess::takeChildAt(m_addresses, index);
+    if (a) {
+        setModified();
     }
-    auto a = std::move(m_addresses[static_cast<size_t>(index)]);
-    m_addresses.erase(m_addresses.begin() + index);
-    NodeAccess::setParent(*a, nullptr);
-    setModified();
     return a;
 }
 

@@ -126,13 +126,10 @@ void Body::insertBodyPartAt(int index, std::unique_ptr<BodyPart> part) {
 }
 
 std::unique_ptr<BodyPart> Body::removeBodyPartAt(int index) {
-    if (index < 0 || index >= numBodyParts()) {
-        return nullptr;
+    std::unique_ptr<BodyPart> part = NodeAccess::takeChildAt(m_parts, index);
+    if (part) {
+        setModified();
     }
-    std::unique_ptr<BodyPart> part = std::move(m_parts[static_cast<size_t>(index)]);
-    m_parts.erase(m_parts.begin() + index);
-    NodeAccess::setParent(*part, nullptr);
-    setModified();
     return part;
 }
 

@@ -272,18 +272,16 @@ const Field* Headers::findField(std::string_view name) const {
 }
 
 std::unique_ptr<Field> Headers::removeFieldAt(int index) {
-    if (index < 0 || index >= numFields()) {
+    std::unique_ptr<Field> field = NodeAccess::takeChildAt(m_fields, index);
+    if (!field) {
         return nullptr;
     }
-    std::unique_ptr<Field> field = std::move(m_fields[static_cast<size_t>(index)]);
-    m_fields.erase(m_fields.begin() + index);
     if (field.get() == m_chosenContentType) {
         m_chosenContentType = findField("Content-Type");
     }
     if (field.get() == m_chosenTransferEncoding) {
         m_chosenTransferEncoding = findField("Content-Transfer-Encoding");
     }
-    NodeAccess::setParent(*field, nullptr);
     setModified();
     return field;
 }

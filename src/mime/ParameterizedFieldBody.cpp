@@ -125,13 +125,10 @@ void ParameterizedFieldBody::addParameter(Parameter* parameter) {
 }
 
 std::unique_ptr<Parameter> ParameterizedFieldBody::removeParameterAt(int index) {
-    if (index < 0 || index >= numParameters()) {
-        return nullptr;
+    std::unique_ptr<Parameter> p = NodeAccess::takeChildAt(m_parameters, index);
+    if (p) {
+        setModified();
     }
-    auto p = std::move(m_parameters[static_cast<size_t>(index)]);
-    m_parameters.erase(m_parameters.begin() + index);
-    NodeAccess::setParent(*p, nullptr);
-    setModified();
     return p;
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "mime/Budget.h"
 #include "mime/Node.h"
@@ -25,6 +27,18 @@ struct NodeAccess {
     }
     static bool takeBudget(const Node& node, size_t cost) { return node.takeBudget(cost); }
     static bool takeEntityBudget(const Node& node) { return node.takeEntityBudget(); }
+    // The child at `index` out of `children`, with no parent; none when the
+    // index is out of range. The holder marks itself modified.
+    template <class T>
+    static std::unique_ptr<T> takeChildAt(std::vector<std::unique_ptr<T>>& children, int index) {
+        if (index < 0 || static_cast<size_t>(index) >= children.size()) {
+            return nullptr;
+        }
+        std::unique_ptr<T> child = std::move(children[static_cast<size_t>(index)]);
+        children.erase(children.begin() + index);
+        setParent(*child, nullptr);
+        return child;
+    }
 };
 
 namespace parse {
