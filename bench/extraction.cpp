@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "foundation/Text.h"
-#include "message/CMimeMessage.h"
+#include "message/frame/CMimeMessage.h"
 #include "mime/Base64.h"
 #include "platform/Platform.h"
 

@@ -27,7 +27,7 @@
 #include <new>
 #include <string>
 
-#include "message/CMimeMessage.h"
+#include "message/frame/CMimeMessage.h"
 #include "mime/Body.h"
 #include "mime/Library.h"
 #include "mime/Message.h"

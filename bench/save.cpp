@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "message/CMimeMessage.h"
-#include "message/InterfaceEdge.h"
+#include "message/edge/InterfaceEdge.h"
+#include "message/frame/CMimeMessage.h"
 #include "platform/Platform.h"
 
 namespace {

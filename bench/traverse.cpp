@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "message/CMimeMessage.h"
+#include "message/frame/CMimeMessage.h"
 #include "mime/Body.h"
 #include "mime/Library.h"
 #include "mime/Message.h"

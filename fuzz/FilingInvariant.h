@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "message/CMimeMessage.h"
+#include "message/frame/CMimeMessage.h"
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
 #include "mime/Field.h"

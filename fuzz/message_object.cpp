@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "FilingInvariant.h"
-#include "message/CMimeMessage.h"
+#include "message/frame/CMimeMessage.h"
 #include "mime/Library.h"
 #include "mime/Message.h"
 #include "pellori/Pellori.h"

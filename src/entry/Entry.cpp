@@ -1,6 +1,6 @@
 // The module entry and the library's one exported function.
 #include "log/DebugLog.h"
-#include "message/CMimeMessage.h"
+#include "message/frame/CMimeMessage.h"
 #include "pellori/Pellori.h"
 
 namespace {
