@@ -1,6 +1,7 @@
 // The direct parts of one body by name, for the replacements: a host that
-// replaces every attachment of a mail names each one, and reading every
-// part's names again for each of them made the replacements quadratic.
+// replaces every attachment of a mail names each one, and the parts' names
+// are read once per body, not once per replacement, so that replacing them
+// all stays linear in their number.
 //
 // The index holds the plain names (ASCII without encoded words, which match
 // only themselves in any ASCII letter case) in a table and keeps the other

@@ -21,7 +21,8 @@ class Message;
 
 // A new text part of type text/<strSubtype>, quoted-printable, holding
 // strText. A text that begins with '=' loses it (its encoding "=3D" is
-// dropped), as the notice parts have always been written.
+// dropped): hosts that compare a mail's notice with the text they gave
+// expect it without that '='.
 std::unique_ptr<mime::BodyPart> NewNoticePart(std::string_view strText,
                                               std::string_view strSubtype);
 

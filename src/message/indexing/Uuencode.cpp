@@ -61,7 +61,7 @@ int32_t ClampLength(std::string_view strText, int32_t nLength) {
 // the end of the text.
 size_t LineFeedAt(std::string_view strText, size_t nPosition) {
     // Two single-byte searches (the CR only up to the LF): a search for
-    // either byte at once went byte by byte, and this runs once per line.
+    // either byte at once would go byte by byte, and this runs once per line.
     if (nPosition >= strText.size())
         return std::string_view::npos;
     const size_t nLineFeed = strText.find('\n', nPosition);

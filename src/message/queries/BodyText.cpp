@@ -104,8 +104,8 @@ const CMimeMessage::WCHAR* CMimeMessage::GetBodyMessage(int32_t dwIndex, DWORD d
             return nullptr;
         }
 
-        // Japanese mail goes through the conversion library first, as it
-        // always has; without it, and for every other text, the body is read
+        // Japanese mail goes through the conversion library first, whose
+        // ISO-2022-JP reading hosts rely on; without it, and for every other text, the body is read
         // in the character set it names when the name is known, else in the
         // ANSI code page. Text that reads as nothing that way (bytes that are
         // no ISO-2022-JP) is read in the ANSI code page too: its escape

@@ -18,12 +18,32 @@
 
 namespace {
 
-// Entry dwIndex of a list, or none. A negative position names no entry, the
-// same as one at or beyond the end.
-const std::u16string* EntryAt(const std::vector<std::u16string>& array, int32_t dwIndex) {
-    if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= array.size())
+// The size of one of the record's lists; 0 without a record.
+template <class List>
+uint32_t CountOf(const CMimeInfo* pMimeInfo, List CMimeInfo::*pList) {
+    return pMimeInfo == nullptr ? 0 : static_cast<uint32_t>((pMimeInfo->*pList).size());
+}
+
+// Entry dwIndex of one of the record's lists as the host's text; none
+// without a record or entry. A negative position names no entry, the same as
+// one at or beyond the end; szError, when given, is logged for such a one.
+const PELLORI_WCHAR* EntryOf(const CMimeInfo* pMimeInfo,
+                             std::vector<std::u16string> CMimeInfo::*pList, int32_t dwIndex,
+                             const char* szError = nullptr) {
+    if (pMimeInfo == nullptr)
         return nullptr;
-    return &array[static_cast<size_t>(dwIndex)];
+    const std::vector<std::u16string>& array = pMimeInfo->*pList;
+    if (dwIndex < 0 || static_cast<size_t>(dwIndex) >= array.size()) {
+        if (szError != nullptr)
+            PELLORI_LOG(kMessageSource, "%s", szError);
+        return nullptr;
+    }
+    return ToHostText(array[static_cast<size_t>(dwIndex)]);
+}
+
+// One of the record's texts as the host's text; none without a record.
+const PELLORI_WCHAR* TextOf(const CMimeInfo* pMimeInfo, std::u16string CMimeInfo::*pText) {
+    return pMimeInfo == nullptr ? nullptr : ToHostText(pMimeInfo->*pText);
 }
 
 }  // namespace
@@ -32,55 +52,37 @@ const std::u16string* EntryAt(const std::vector<std::u16string>& array, int32_t 
 
 CMimeMessage::DWORD CMimeMessage::GetAttachmentCount(DWORD dwMailIndex) {
     return Guarded("GetAttachmentCount", DWORD{0}, [&]() -> DWORD {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return 0;
-        return static_cast<DWORD>(pMimeInfo->m_arrayAttachmentBody.size());
+        return CountOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayAttachmentBody);
     });
 }
 
 CMimeMessage::DWORD CMimeMessage::GetContentsCount(DWORD dwMailIndex) {
     return Guarded("GetContentsCount", DWORD{0}, [&]() -> DWORD {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return 0;
-        return static_cast<DWORD>(pMimeInfo->m_mapBodyPart.size());
+        return CountOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_mapBodyPart);
     });
 }
 
 CMimeMessage::DWORD CMimeMessage::GetReceiverCount(DWORD dwMailIndex) {
     return Guarded("GetReceiverCount", DWORD{0}, [&]() -> DWORD {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return 0;
-        return static_cast<DWORD>(pMimeInfo->m_arrayReceiverAddress.size());
+        return CountOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayReceiverAddress);
     });
 }
 
 CMimeMessage::DWORD CMimeMessage::GetFromCount(DWORD dwMailIndex) {
     return Guarded("GetFromCount", DWORD{0}, [&]() -> DWORD {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return 0;
-        return static_cast<DWORD>(pMimeInfo->m_arrayFromAddress.size());
+        return CountOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayFromAddress);
     });
 }
 
 CMimeMessage::DWORD CMimeMessage::GetBodyCount(DWORD dwMailIndex) {
     return Guarded("GetBodyCount", DWORD{0}, [&]() -> DWORD {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return 0;
-        return static_cast<DWORD>(pMimeInfo->m_arrayNormalBody.size());
+        return CountOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayNormalBody);
     });
 }
 
 CMimeMessage::DWORD CMimeMessage::GetReplyToCount(DWORD dwMailIndex) {
     return Guarded("GetReplyToCount", DWORD{0}, [&]() -> DWORD {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return 0;
-        return static_cast<DWORD>(pMimeInfo->m_arrayReplyToAddress.size());
+        return CountOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayReplyToAddress);
     });
 }
 
@@ -88,29 +90,15 @@ CMimeMessage::DWORD CMimeMessage::GetReplyToCount(DWORD dwMailIndex) {
 
 const CMimeMessage::WCHAR* CMimeMessage::GetReceiverAddress(int32_t dwIndex, DWORD dwMailIndex) {
     return Guarded("GetReceiverAddress", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return nullptr;
-        const std::u16string* pEntry = EntryAt(pMimeInfo->m_arrayReceiverAddress, dwIndex);
-        if (pEntry == nullptr) {
-            PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::GetReceiverAddress");
-            return nullptr;
-        }
-        return ToHostText(*pEntry);
+        return EntryOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayReceiverAddress, dwIndex,
+                       "[Error] CMimeMessage::GetReceiverAddress");
     });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetReceiverName(int32_t dwIndex, DWORD dwMailIndex) {
     return Guarded("GetReceiverName", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return nullptr;
-        const std::u16string* pEntry = EntryAt(pMimeInfo->m_arrayReceiverName, dwIndex);
-        if (pEntry == nullptr) {
-            PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::GetReceiverName dwRet");
-            return nullptr;
-        }
-        return ToHostText(*pEntry);
+        return EntryOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayReceiverName, dwIndex,
+                       "[Error] CMimeMessage::GetReceiverName dwRet");
     });
 }
 
@@ -120,41 +108,25 @@ const CMimeMessage::WCHAR* CMimeMessage::GetReceiverName(int32_t dwIndex, DWORD 
 
 const CMimeMessage::WCHAR* CMimeMessage::GetFromAddress(int32_t dwIndex, DWORD dwMailIndex) {
     return Guarded("GetFromAddress", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return nullptr;
-        const std::u16string* pEntry = EntryAt(pMimeInfo->m_arrayFromAddress, dwIndex);
-        return pEntry == nullptr ? nullptr : ToHostText(*pEntry);
+        return EntryOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayFromAddress, dwIndex);
     });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetFromName(int32_t dwIndex, DWORD dwMailIndex) {
     return Guarded("GetFromName", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return nullptr;
-        const std::u16string* pEntry = EntryAt(pMimeInfo->m_arrayFromName, dwIndex);
-        return pEntry == nullptr ? nullptr : ToHostText(*pEntry);
+        return EntryOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayFromName, dwIndex);
     });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetReplyToName(int32_t dwIndex, DWORD dwMailIndex) {
     return Guarded("GetReplyToName", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return nullptr;
-        const std::u16string* pEntry = EntryAt(pMimeInfo->m_arrayReplyToName, dwIndex);
-        return pEntry == nullptr ? nullptr : ToHostText(*pEntry);
+        return EntryOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayReplyToName, dwIndex);
     });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetReplyToAddress(int32_t dwIndex, DWORD dwMailIndex) {
     return Guarded("GetReplyToAddress", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        if (pMimeInfo == nullptr)
-            return nullptr;
-        const std::u16string* pEntry = EntryAt(pMimeInfo->m_arrayReplyToAddress, dwIndex);
-        return pEntry == nullptr ? nullptr : ToHostText(*pEntry);
+        return EntryOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_arrayReplyToAddress, dwIndex);
     });
 }
 
@@ -162,15 +134,13 @@ const CMimeMessage::WCHAR* CMimeMessage::GetReplyToAddress(int32_t dwIndex, DWOR
 
 const CMimeMessage::WCHAR* CMimeMessage::GetSenderAddress(DWORD dwMailIndex) {
     return Guarded("GetSenderAddress", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        return pMimeInfo == nullptr ? nullptr : ToHostText(pMimeInfo->m_strSenderAddress);
+        return TextOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_strSenderAddress);
     });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetSenderName(DWORD dwMailIndex) {
     return Guarded("GetSenderName", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        return pMimeInfo == nullptr ? nullptr : ToHostText(pMimeInfo->m_strSenderName);
+        return TextOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_strSenderName);
     });
 }
 
@@ -183,24 +153,21 @@ int64_t CMimeMessage::GetDate(DWORD dwMailIndex) {
 
 const CMimeMessage::WCHAR* CMimeMessage::GetDateString(DWORD dwMailIndex) {
     return Guarded("GetDateString", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        return pMimeInfo == nullptr ? nullptr : ToHostText(pMimeInfo->m_strDate);
+        return TextOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_strDate);
     });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetCharset(DWORD dwMailIndex) {
     return Guarded("GetCharset", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-        const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-        return pMimeInfo == nullptr ? nullptr : ToHostText(pMimeInfo->m_strCharset);
+        return TextOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_strCharset);
     });
 }
 
 const CMimeMessage::WCHAR* CMimeMessage::GetTransferEncoding(DWORD dwMailIndex) {
-    return Guarded(
-        "GetTransferEncoding", static_cast<const WCHAR*>(nullptr), [&]() -> const WCHAR* {
-            const CMimeInfo* pMimeInfo = FindMimeInfo(dwMailIndex);
-            return pMimeInfo == nullptr ? nullptr : ToHostText(pMimeInfo->m_strTransferEncoding);
-        });
+    return Guarded("GetTransferEncoding", static_cast<const WCHAR*>(nullptr),
+                   [&]() -> const WCHAR* {
+                       return TextOf(FindMimeInfo(dwMailIndex), &CMimeInfo::m_strTransferEncoding);
+                   });
 }
 
 // ------------------------------------------------------------ header values
@@ -264,7 +231,8 @@ const CMimeMessage::WCHAR* CMimeMessage::GetSubject(DWORD dwMailIndex) {
             // walk decoded: an empty subject would be tagged and saved in
             // place of the sender's. An equal text is not assigned again, so
             // the pointer of an earlier call stays valid.
-            std::u16string strSubject = ConvertISO2022JP(pMimeInfo->m_strRawSubject, &m_libraryRoute);
+            std::u16string strSubject =
+                ConvertISO2022JP(pMimeInfo->m_strRawSubject, &m_libraryRoute);
             if (!strSubject.empty() && strSubject != pMimeInfo->m_strSubject)
                 pMimeInfo->m_strSubject = std::move(strSubject);
         }

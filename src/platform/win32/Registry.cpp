@@ -61,7 +61,8 @@ uint32_t RegistryKey::QueryValue(std::u16string_view name, uint32_t* type, void*
 }
 
 bool Is64BitWindows() {
-    // Windows XP (5.1) or later, asked as the product always asked it.
+    // Below Windows XP (5.1) the answer is no, before any of the calls below
+    // (older systems lack them).
     OSVERSIONINFOEXW version{};
     version.dwOSVersionInfoSize = sizeof version;
     version.dwMajorVersion = 5;
