@@ -46,11 +46,7 @@ void DispositionType::parse() {
     std::string_view text = getString();
     clearParameters();
     size_t pos = parse::SkipCfws(text, 0);
-    size_t end = pos;
-    while (end < text.size() && !parse::IsSpace(text[end]) && text[end] != '(' &&
-           text[end] != ';') {
-        ++end;
-    }
+    size_t end = parse::TokenEnd(text, pos);
     m_type = String(text.substr(pos, end - pos));
     if (m_type.find('=') != String::npos) {
         // No type, only a parameter ("filename=a.exe"): read it as one.

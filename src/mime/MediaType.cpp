@@ -22,19 +22,6 @@ namespace mime {
 
 namespace {
 
-// token = 1*<any CHAR except SPACE, CTLs, or tspecials>, leniently: up to
-// white space, '(', '/', ';' or the end.
-size_t TokenEnd(std::string_view text, size_t pos, bool stopAtSlash) {
-    while (pos < text.size()) {
-        char c = text[pos];
-        if (parse::IsSpace(c) || c == '(' || c == ';' || (stopAtSlash && c == '/')) {
-            break;
-        }
-        ++pos;
-    }
-    return pos;
-}
-
 std::atomic<unsigned> g_boundaryCounter{0};
 
 String Hex(unsigned long long v, int digits) {
@@ -129,12 +116,12 @@ void MediaType::parse() {
     m_type.clear();
     m_subtype.clear();
     size_t pos = parse::SkipCfws(text, 0);
-    size_t end = TokenEnd(text, pos, true);
+    size_t end = parse::TokenEnd(text, pos, true);
     m_type = String(text.substr(pos, end - pos));
     pos = parse::SkipCfws(text, end);
     if (pos < text.size() && text[pos] == '/') {
         pos = parse::SkipCfws(text, pos + 1);
-        end = TokenEnd(text, pos, false);
+        end = parse::TokenEnd(text, pos);
         m_subtype = String(text.substr(pos, end - pos));
         pos = end;
     }

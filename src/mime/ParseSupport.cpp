@@ -87,6 +87,17 @@ size_t QuotedEnd(std::string_view text, size_t pos) {
     return std::string_view::npos;
 }
 
+size_t TokenEnd(std::string_view text, size_t pos, bool stopAtSlash) {
+    while (pos < text.size()) {
+        char c = text[pos];
+        if (IsSpace(c) || c == '(' || c == ';' || (stopAtSlash && c == '/')) {
+            break;
+        }
+        ++pos;
+    }
+    return pos;
+}
+
 size_t SkipCfws(std::string_view text, size_t pos) {
     while (pos < text.size()) {
         char c = text[pos];

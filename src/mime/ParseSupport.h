@@ -78,6 +78,10 @@ size_t SkipCfws(std::string_view text, size_t pos);
 size_t CommentEnd(std::string_view text, size_t pos);
 // At '"' : the position after the closing quote, or npos when it never ends.
 size_t QuotedEnd(std::string_view text, size_t pos);
+// token = 1*<any CHAR except SPACE, CTLs, or tspecials>, leniently: the end
+// of the token at `pos`, at white space, '(', ';', '/' when `stopAtSlash`,
+// or the end of the text.
+size_t TokenEnd(std::string_view text, size_t pos, bool stopAtSlash = false);
 // The content of a quoted string (its quotes removed when present) with its
 // escapes undone; line breaks (folds) are dropped unless kept.
 String Unquote(std::string_view quoted, bool keepLineBreaks = false);

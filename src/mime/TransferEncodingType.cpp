@@ -54,11 +54,7 @@ void TransferEncodingType::fromEnum(int type) {
 void TransferEncodingType::parse() {
     std::string_view text = getString();
     size_t pos = parse::SkipCfws(text, 0);
-    size_t end = pos;
-    while (end < text.size() && !parse::IsSpace(text[end]) && text[end] != '(' &&
-           text[end] != ';') {
-        ++end;
-    }
+    size_t end = parse::TokenEnd(text, pos);
     m_type = String(text.substr(pos, end - pos));
 }
 

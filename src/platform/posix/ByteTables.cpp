@@ -114,20 +114,30 @@ constexpr WideOverride kWideOverrides[] = {
     {950, 0x256A, 0xF9EA},
 };
 
-// iconv's bytes for one UTF-16 unit (1 or 2 of them), or 0.
-uint16_t WriteOne(iconv_t cd, char16_t ch) {
-    char input[2] = {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
+// iconv's conversion of all `count` bytes of `input` from its first state,
+// flushed: pages with combining marks (1255, 1258) hold a base letter back
+// until they see what follows, and the flush lets it out. The number of bytes
+// written to `output`, or -1 when iconv fails or leaves input behind.
+long ConvertWhole(iconv_t cd, char* input, size_t count, char* output, size_t size) {
     char* in = input;
-    size_t inLeft = 2;
-    char output[8];
+    size_t inLeft = count;
     char* put = output;
-    size_t putLeft = sizeof output;
+    size_t putLeft = size;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     size_t rc = iconv(cd, &in, &inLeft, &put, &putLeft);
     if (rc != static_cast<size_t>(-1))
         rc = iconv(cd, nullptr, nullptr, &put, &putLeft);
-    const size_t count = sizeof output - putLeft;
-    if (rc == static_cast<size_t>(-1) || inLeft != 0 || count == 0 || count > 2)
+    if (rc == static_cast<size_t>(-1) || inLeft != 0)
+        return -1;
+    return static_cast<long>(size - putLeft);
+}
+
+// iconv's bytes for one UTF-16 unit (1 or 2 of them), or 0.
+uint16_t WriteOne(iconv_t cd, char16_t ch) {
+    char input[2] = {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
+    char output[8];
+    const long count = ConvertWhole(cd, input, sizeof input, output, sizeof output);
+    if (count < 1 || count > 2)
         return 0;
     const auto first = static_cast<unsigned char>(output[0]);
     return count == 1 ? first
@@ -195,18 +205,8 @@ void MakeReverse(PageTables* tables, uint32_t codePage, const char* iconvName, b
 char16_t ReadOne(iconv_t cd, const char* bytes, size_t count) {
     char input[4];
     for (size_t i = 0; i < count; ++i) input[i] = bytes[i];
-    char* in = input;
-    size_t inLeft = count;
     char output[16];
-    char* put = output;
-    size_t putLeft = sizeof output;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    size_t rc = iconv(cd, &in, &inLeft, &put, &putLeft);
-    // Pages with combining marks (1255, 1258) hold a base letter back until
-    // they see what follows; the flush lets it out.
-    if (rc != static_cast<size_t>(-1))
-        rc = iconv(cd, nullptr, nullptr, &put, &putLeft);
-    if (rc == static_cast<size_t>(-1) || inLeft != 0 || sizeof output - putLeft != 2)
+    if (ConvertWhole(cd, input, count, output, sizeof output) != 2)
         return 0;
     return static_cast<char16_t>(static_cast<unsigned char>(output[0]) |
                                  (static_cast<unsigned char>(output[1]) << 8));
