@@ -116,6 +116,10 @@ inline char* putLineEnd(char* o, bool crLf) {
 
 }  // namespace
 
+bool isBase64Letter(unsigned char c) {
+    return kValues[c] < 64;
+}
+
 void Base64EncodeState::init(bool outputCrLf) {
     *this = Base64EncodeState{};
     crLf = outputCrLf;

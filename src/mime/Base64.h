@@ -22,6 +22,9 @@ namespace mime {
 // Characters per encoded line, line end excluded (RFC 2045: at most 76).
 inline constexpr std::size_t kBase64LineLength = 76;
 
+// True for a letter of the base64 alphabet (A-Z, a-z, 0-9, '+', '/').
+bool isBase64Letter(unsigned char c);
+
 struct Base64EncodeState {
     unsigned char pending[2] = {0, 0};  // input bytes not yet forming a group
     unsigned pendingCount = 0;

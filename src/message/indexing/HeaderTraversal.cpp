@@ -51,40 +51,36 @@ std::u16string UpperCaseHeaderName(std::u16string_view strName) {
     return foundation::AsciiUpper(strName);
 }
 
-CConversion ConvertHeaderText(std::string_view strText, std::u16string* pstrText) {
+namespace {
+
+// One of the conversions below as a result: *pstrText changes only when the
+// text converted, and a conversion without memory for its text says so.
+template <class Convert>
+CConversion ConversionOf(Convert convert, std::string_view strText, std::u16string* pstrText) {
     try {
         std::u16string strWide;
-        if (!ConvertUnicode(strText, &strWide))
+        if (!convert(strText, &strWide))
             return CConversion::Failed;
         *pstrText = std::move(strWide);
         return CConversion::Converted;
     } catch (const std::bad_alloc&) {
         return CConversion::NoMemory;
     }
+}
+
+}  // namespace
+
+CConversion ConvertHeaderText(std::string_view strText, std::u16string* pstrText) {
+    using Converter = bool (*)(std::string_view, std::u16string*);
+    return ConversionOf(static_cast<Converter>(ConvertUnicode), strText, pstrText);
 }
 
 CConversion ConvertRawValue(std::string_view strText, std::u16string* pstrText) {
-    try {
-        std::u16string strWide;
-        if (!ConvertRawHeaderText(strText, &strWide))
-            return CConversion::Failed;
-        *pstrText = std::move(strWide);
-        return CConversion::Converted;
-    } catch (const std::bad_alloc&) {
-        return CConversion::NoMemory;
-    }
+    return ConversionOf(ConvertRawHeaderText, strText, pstrText);
 }
 
 CConversion DecodeHeaderWords(std::string_view strText, std::u16string* pstrText) {
-    try {
-        std::u16string strWide;
-        if (!DecodeHeaderText(strText, &strWide))
-            return CConversion::Failed;
-        *pstrText = std::move(strWide);
-        return CConversion::Converted;
-    } catch (const std::bad_alloc&) {
-        return CConversion::NoMemory;
-    }
+    return ConversionOf(DecodeHeaderText, strText, pstrText);
 }
 
 void LogTraverseHeadersNoRecord() {
@@ -95,8 +91,7 @@ void LogTraverseHeadersNoRecord() {
 namespace {
 
 bool IsBase64Letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/';
+    return mime::isBase64Letter(static_cast<unsigned char>(c));
 }
 
 // A broken base64 encoded word inside a plain run: "=?" charset "?B?" and at
