@@ -28,8 +28,11 @@ bool ConvertCharsetText(std::string_view strCharset, std::string_view strBytes,
 
 bool ConvertCharsetOrAnsi(std::string_view strCharset, std::string_view strBytes,
                           std::u16string* pstrText) {
-    if (ConvertCharsetText(strCharset, strBytes, pstrText))
-        return true;
+    return ConvertCharsetText(strCharset, strBytes, pstrText) ||
+           ConvertAnsiText(strBytes, pstrText);
+}
+
+bool ConvertAnsiText(std::string_view strBytes, std::u16string* pstrText) {
     std::u16string strText;
     if (!ConvertUnicode(strBytes, &strText))
         return false;
@@ -44,12 +47,7 @@ bool ConvertRawHeaderText(std::string_view strBytes, std::u16string* pstrText) {
         bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
     if (!bAscii && charset::IsValidUtf8(strBytes))
         return ConvertCharsetOrAnsi("UTF-8", strBytes, pstrText);
-    std::u16string strText;
-    if (!ConvertUnicode(strBytes, &strText))
-        return false;
-    ReplaceZeros(strText);
-    *pstrText = std::move(strText);
-    return true;
+    return ConvertAnsiText(strBytes, pstrText);
 }
 
 bool DecodeHeaderText(std::string_view strText, std::u16string* pstrText) {

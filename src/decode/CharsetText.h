@@ -24,6 +24,10 @@ bool ConvertCharsetText(std::string_view strCharset, std::string_view strBytes,
 bool ConvertCharsetOrAnsi(std::string_view strCharset, std::string_view strBytes,
                           std::u16string* pstrText);
 
+// Bytes in the ANSI code page. False when the conversion fails (*pstrText
+// then unchanged). Zeros become U+FFFD.
+bool ConvertAnsiText(std::string_view strBytes, std::u16string* pstrText);
+
 // Raw header bytes without encoded words: UTF-8 when well-formed, else the
 // ANSI code page. False only when the ANSI conversion fails. Zeros become
 // U+FFFD.

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "decode/AnsiText.h"
 #include "decode/CharsetText.h"
 #include "decode/LibraryRoute.h"
 #include "foundation/Text.h"
@@ -63,9 +62,7 @@ mime::String BodyCharset(const CMimeInfo& mimeInfo, const CMimeBodyInfo& bodyInf
 // host reads the text up to its first zero, and what follows must reach it.
 std::u16string AnsiText(std::string_view strBytes) {
     std::u16string strText;
-    if (!ConvertUnicode(strBytes, &strText))
-        strText.clear();
-    ReplaceZeros(strText);
+    ConvertAnsiText(strBytes, &strText);
     return strText;
 }
 
