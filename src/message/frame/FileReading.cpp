@@ -1,6 +1,5 @@
 #include "message/frame/FileReading.h"
 
-#include <cstring>
 #include <new>
 
 #include "pellori/Pellori.h"
@@ -14,8 +13,9 @@ uint32_t ReadToEnd(platform::File& file, uint64_t nSize, char* pBlock, mime::Str
         platform::PrepareReadBuffer(pstrOut->data() + nStart, static_cast<size_t>(nSize));
         uint32_t nRead = 0;
         do {
+            // Only the bytes a read brought are appended, so the block is not
+            // cleared before it: clearing it cost a pass over the mail.
             nRead = 0;
-            std::memset(pBlock, 0, kFileReadBlock);
             const uint32_t dwRet = file.Read(pBlock, kFileReadBlock, &nRead);
             if (dwRet != 0)
                 return dwRet;
