@@ -245,11 +245,14 @@ std::string NestedMail(Random& random, size_t depth) {
     return inner;
 }
 
-std::string SaveMail(Random& random) {
-    std::string mail = Headers(random, 4, "Four thousand attachments") +
+// A text and n small attachments: the mail whose attachments the host removes
+// or replaces before it saves (two sizes, to show the cost grows with n alone).
+std::string SaveMail(Random& random, size_t n) {
+    const char* subject = n == 4000 ? "Four thousand attachments" : "Many attachments";
+    std::string mail = Headers(random, 4, subject) +
                        "Content-Type: multipart/mixed; boundary=\"=_save\"\r\n\r\n" +
                        TextPart("=_save", "plain", Prose(random, 500));
-    for (size_t i = 0; i < 4000; ++i)
+    for (size_t i = 0; i < n; ++i)
         mail += AttachmentPart("=_save", "doc" + std::to_string(i) + ".pdf",
                                RandomBytes(random, 800 + random() % 400));
     return mail + "--=_save--\r\n";
@@ -281,7 +284,9 @@ const std::vector<Case>& Cases() {
         {"nest100", "nested messages, 100 deep", Work::Scan},
         {"nest1000", "nested messages, 1,000 deep", Work::Scan},
         {"parts100k", "one mail, 100,000 parts", Work::Scan},
+        {"remove1k", "save, 1,000 attachments removed", Work::SaveRemoved},
         {"remove4k", "save, 4,000 attachments removed", Work::SaveRemoved},
+        {"replace1k", "save, 1,000 attachments replaced", Work::SaveReplaced},
         {"replace4k", "save, 4,000 attachments replaced", Work::SaveReplaced},
     };
     return cases;
@@ -322,8 +327,10 @@ std::vector<std::string> MakeCorpus(const Case& c, const std::string& folder) {
         WriteFile(dir / FileName(0), ManyPartsMail(random, 100000));
     } else if (n.rfind("nest", 0) == 0) {
         WriteFile(dir / FileName(0), NestedMail(random, std::stoul(n.substr(4))));
+    } else if (n == "remove1k" || n == "replace1k") {
+        WriteFile(dir / FileName(0), SaveMail(random, 1000));
     } else {
-        WriteFile(dir / FileName(0), SaveMail(random));
+        WriteFile(dir / FileName(0), SaveMail(random, 4000));
     }
     WriteFile(dir / "complete", "");
     return CorpusFiles(folder);
