@@ -63,7 +63,11 @@ bool HeldByOther(int fd, LockByte byte) {
 }
 
 // Takes this open's locks and tells whether it may coexist with the others.
-bool ShareModesAllow(int fd, bool read, bool write, uint32_t share) {
+// A file this open has just created (`created`) has no others to look for:
+// its inode is new, and on Windows nobody opens a file between its creation
+// and the creator's share mode. Its locks are still taken, so that an open
+// after it sees them as before.
+bool ShareModesAllow(int fd, bool read, bool write, uint32_t share, bool created) {
     const bool shareRead = (share & kShareRead) != 0;
     const bool shareWrite = (share & kShareWrite) != 0;
     // A write-only descriptor cannot take read locks; the file is then opened
@@ -88,6 +92,8 @@ bool ShareModesAllow(int fd, bool read, bool write, uint32_t share) {
         TakeShared(fd, first, last);
         first = last + 1;
     }
+    if (created)
+        return true;
     // Most files have no other open: one look at all the bytes settles it.
     if (!HeldByOther(fd, kReading, kDenyDelete))
         return true;
@@ -229,7 +235,7 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
     } else {
         st.st_mode = S_IFREG;
     }
-    if (!ShareModesAllow(fd, read, write, share)) {
+    if (!ShareModesAllow(fd, read, write, share, !existed)) {
         ::close(fd);
         return Fail(kErrorSharingViolation);
     }
