@@ -62,6 +62,7 @@ Body& Body::operator=(const Body& other) {
     }
     copyPartsFrom(other);
     setModified();
+    noteStructureChange();
     return *this;
 }
 
@@ -83,6 +84,8 @@ Body& Body::operator=(Body&& other) {
     m_split = m_split || !m_parts.empty();
     setModified();
     other.setModified();
+    noteStructureChange();
+    other.noteStructureChange();
     return *this;
 }
 
@@ -123,12 +126,14 @@ void Body::insertBodyPartAt(int index, std::unique_ptr<BodyPart> part) {
     m_parts.insert(m_parts.begin() + static_cast<std::ptrdiff_t>(at), std::move(part));
     m_split = true;
     setModified();
+    noteStructureChange();
 }
 
 std::unique_ptr<BodyPart> Body::removeBodyPartAt(int index) {
     std::unique_ptr<BodyPart> part = NodeAccess::takeChildAt(m_parts, index);
     if (part) {
         setModified();
+        noteStructureChange();
     }
     return part;
 }
@@ -136,6 +141,7 @@ std::unique_ptr<BodyPart> Body::removeBodyPartAt(int index) {
 void Body::deleteBodyParts() {
     m_parts.clear();
     setModified();
+    noteStructureChange();
 }
 
 void Body::setMessage(std::unique_ptr<Message> message) {
@@ -144,6 +150,7 @@ void Body::setMessage(std::unique_ptr<Message> message) {
         NodeAccess::setParent(*m_message, this);
     }
     setModified();
+    noteStructureChange();
 }
 
 std::string_view Body::preamble() const {

@@ -33,6 +33,8 @@ void Message::parse() {
         m_budget = kBudgetFloor + kBudgetPerByte * getString().size();
         m_budgetGiven = m_budget;
         m_entitiesLeft = kMaxBodyParts;
+        // Every node of the tree is made anew.
+        ++m_structure;
     }
     Entity::parse();
 }

@@ -11,6 +11,7 @@
 // parsed tree; no body is copied.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "mime/Entity.h"
@@ -58,8 +59,16 @@ public:
     // once the budget is spent. Always true for a tree not parsed.
     bool takeBudgetForPart(size_t fields, size_t textBytes);
 
+    // Counts the changes to where the tree's parts and nested messages stand
+    // (a part added, removed or moved, a body or entity read again from new
+    // text, a parse): a user that keeps where nodes stand in this tree knows
+    // by it whether that still holds. Other edits (a field's text, a leaf's
+    // content) leave it as it is. Counted on the top message of the tree.
+    uint64_t structureStamp() const { return m_structure; }
+
 private:
     RepairSink* m_sink = nullptr;
+    uint64_t m_structure = 0;
     size_t m_budget = 0;
     size_t m_budgetGiven = 0;
     size_t m_entitiesLeft = 0;

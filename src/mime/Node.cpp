@@ -1,6 +1,7 @@
 // The node base: shared text slices, change marks and class identity.
 #include "mime/Node.h"
 
+#include "mime/Body.h"
 #include "mime/Library.h"
 #include "mime/Message.h"
 #include "mime/ParseSupport.h"
@@ -36,12 +37,40 @@ std::string_view Node::getString() const {
     return m_text.view();
 }
 
+namespace {
+
+// Whether parts or a nested message stand in the node's body (or in the
+// node, when it is a body).
+bool HoldsEntities(const Node& node) {
+    const Body* body = node_cast<Body>(&node);
+    if (const Entity* entity = node_cast<Entity>(&node)) {
+        body = &entity->body();
+    }
+    return body != nullptr && (body->numBodyParts() > 0 || body->message() != nullptr);
+}
+
+}  // namespace
+
 void Node::setString(String text) {
     m_text = TextSlice::Own(std::move(text));
+    const bool held = HoldsEntities(*this);
     parse();
+    if (held || HoldsEntities(*this)) {
+        noteStructureChange();
+    }
     m_modified = false;
     if (m_parent != nullptr) {
         m_parent->setModified();
+    }
+}
+
+void Node::noteStructureChange() {
+    Node* top = this;
+    while (top->m_parent != nullptr) {
+        top = top->m_parent;
+    }
+    if (Message* message = node_cast<Message>(top)) {
+        ++message->m_structure;
     }
 }
 

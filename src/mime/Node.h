@@ -130,6 +130,10 @@ protected:
     // Sets the text without parsing.
     void setTextSlice(TextSlice text) { m_text = std::move(text); }
     void clearModified() { m_modified = false; }
+    // Counts a change to where parts or nested messages stand on the top
+    // message of this node's tree (Message::structureStamp); none for a
+    // tree without a message on top.
+    void noteStructureChange();
 
     // Assembles the children (before writeChildren of a changed node).
     virtual void assembleChildren() {}

@@ -390,4 +390,54 @@ TEST_F(SaveTest, ReplacementsInARowFindThePartsAsTheMailStandsNow) {
     EXPECT_EQ(Extract(again.get(), 2, 0), "second");
 }
 
+// Names that change under the replacements: a part that takes the name of a
+// later one is the first of that name now, a part found by the name it was
+// given ("Unknown") and renamed is found by its new name, as is a part one
+// level down; a part whose container was replaced whole is out of the mail.
+TEST_F(SaveTest, RenamedAndMovedPartsAreFoundAsTheMailStandsNow) {
+    const auto part = [](const std::string& type, const std::string& content) {
+        return "--b\r\nContent-Type: " + type +
+               "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + content + "\r\n";
+    };
+    const std::string mail =
+        "From: a@example.com\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/plain\r\n\r\nText.\r\n" +
+        part("application/octet-stream; name=\"a.bin\"", "b25l") +
+        part("application/octet-stream", "dHdv") +
+        part("application/octet-stream; name=\"b.bin\"", "dGhyZWU=") +
+        "--b\r\nContent-Type: multipart/mixed; boundary=\"in\"; name=\"box\"\r\n\r\n"
+        "--in\r\nContent-Type: application/octet-stream; name=\"c.bin\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nZm91cg==\r\n--in--\r\n"
+        "--b--\r\n";
+    LoadText(mail);
+    ASSERT_EQ(AttachmentNames(m_obj, 0), (Names{"a.bin", "Unknown", "b.bin", "c.bin"}));
+    const auto replace = [&](int32_t nIndex, const char16_t* name, const std::string& content,
+                             const char16_t* newName) {
+        return m_obj->ReplaceAttachmentFromBuffer(
+            nIndex, content.data(), content.size(), Wide(name).c_str(),
+            newName != nullptr ? Wide(newName).c_str() : nullptr, 0);
+    };
+    EXPECT_EQ(replace(0, u"a.bin", "1", u"b.bin"), 1u);
+    EXPECT_EQ(replace(0, u"b.bin", "first b", nullptr), 1u);  // the renamed part, not b.bin
+    EXPECT_EQ(replace(1, u"Unknown", "2", u"u.bin"), 1u);
+    EXPECT_EQ(replace(0, u"U.BIN", "unknown renamed", nullptr), 1u);
+    EXPECT_EQ(replace(3, u"c.bin", "3", u"d.bin"), 1u);
+    EXPECT_EQ(replace(0, u"d.bin", "below", nullptr), 1u);
+    EXPECT_EQ(Extract(m_obj, 3, 0), "below");
+    EXPECT_EQ(replace(0, u"box", "boxed", nullptr), 1u);
+    EXPECT_EQ(replace(3, u"d.bin", "nowhere", nullptr), 1u);  // out of the mail with the box
+
+    const std::string saved = Saved();
+    EXPECT_EQ(saved.find("nowhere"), std::string::npos);
+    save_test::ObjectPtr again = Parse(saved);
+    ASSERT_NE(again, nullptr);
+    const Names names = AttachmentNames(again.get(), 0);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(Names(names.begin(), names.begin() + 3), (Names{"b.bin", "u.bin", "b.bin"}));
+    EXPECT_EQ(Extract(again.get(), 0, 0), "first b");
+    EXPECT_EQ(Extract(again.get(), 1, 0), "unknown renamed");
+    EXPECT_EQ(Extract(again.get(), 2, 0), "three");
+}
+
 }  // namespace

@@ -154,23 +154,6 @@ bool PlainPartNames(mime::BodyPart& part, std::vector<std::string>* pNames) {
     return true;
 }
 
-// The parts below the direct parts of a message's body, in document order,
-// without entering forwarded mails (they are messages of their own).
-mime::BodyPart* FindDeeperNamedPart(mime::Body& body, const std::u16string& strName) {
-    std::vector<mime::Body*> stack;
-    for (int i = body.numBodyParts() - 1; i >= 0; --i) stack.push_back(&body.bodyPartAt(i).body());
-    while (!stack.empty()) {
-        mime::Body* pBody = stack.back();
-        stack.pop_back();
-        const int nParts = pBody->numBodyParts();
-        for (int i = 0; i < nParts; ++i)
-            if (PartHasName(pBody->bodyPartAt(i), strName))
-                return &pBody->bodyPartAt(i);
-        for (int i = nParts - 1; i >= 0; --i) stack.push_back(&pBody->bodyPartAt(i).body());
-    }
-    return nullptr;
-}
-
 // Puts the new content into the part as base64, and the new name (when one
 // is given) where the part had a name. The part's old contents that records
 // point into go to arrayDetached.
@@ -285,7 +268,7 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFromBuffer(int32_t nIndex, co
         ReplacePartContent(*pPart, std::string_view(pBuffer, static_cast<size_t>(nLength)),
                            strNewName.empty() ? nullptr : &strNewName, m_arrayDetachedNode);
         if (!strNewName.empty())
-            m_namedPartIndex.Clear();  // the part goes by its new name now
+            m_namedPartIndex.Renamed(*pPart, PlainPartNames);  // it goes by its new name now
         return 1;
     });
 }
@@ -344,19 +327,24 @@ mime::BodyPart* CMimeMessage::FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex
         return nullptr;
     // The message that holds the attachment, as the mail stands now; for an
     // attachment no longer in the mail, the message the host named, when
-    // that one still is.
+    // that one still is. Where nodes stand and which part a name selects
+    // come from indexes, so that replacing every attachment stays linear in
+    // their number.
     mime::Message* pMessage = nullptr;
-    CPartLocation location;
     const CMimeBodyInfo* pMimeBodyInfo =
         pMimeInfo->m_arrayAttachmentBody[static_cast<size_t>(nIndex)];
-    const bool bPartInMail = pMimeBodyInfo != nullptr && pMimeBodyInfo->m_pBodyPart != nullptr &&
-                             LocateNode(*m_pMailMessage, pMimeBodyInfo->m_pBodyPart, &location);
+    const CPartLocation* pLocation =
+        pMimeBodyInfo != nullptr
+            ? m_locationIndex.Find(*m_pMailMessage, pMimeBodyInfo->m_pBodyPart)
+            : nullptr;
+    const bool bPartInMail = pLocation != nullptr;
     if (bPartInMail)
-        pMessage = location.pMessage;
+        pMessage = pLocation->pMessage;
     if (pMessage == nullptr && dwMailIndex >= 0 &&
-        static_cast<size_t>(dwMailIndex) < m_arrayMimeInfo.size() &&
-        LocateNode(*m_pMailMessage, m_arrayMimeInfo[static_cast<size_t>(dwMailIndex)], &location))
-        pMessage = location.pMessage;
+        static_cast<size_t>(dwMailIndex) < m_arrayMimeInfo.size())
+        if (const CPartLocation* pMailLocation = m_locationIndex.Find(
+                *m_pMailMessage, m_arrayMimeInfo[static_cast<size_t>(dwMailIndex)]))
+            pMessage = pMailLocation->pMessage;
     if (pMessage == nullptr)
         return nullptr;
 
@@ -364,12 +352,12 @@ mime::BodyPart* CMimeMessage::FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex
     const int nParts = body.numBodyParts();
     if (nParts == 0)
         return nullptr;
-    // The direct parts by the index of their names: replacing every
-    // attachment stays linear in their number.
+    const uint64_t nStamp = m_pMailMessage->structureStamp();
     if (mime::BodyPart* pPart =
-            m_namedPartIndex.FindFirst(body, strName, PlainPartNames, PartHasName))
+            m_namedPartIndex.FindFirst(body, nStamp, strName, PlainPartNames, PartHasName))
         return pPart;
-    if (mime::BodyPart* pPart = FindDeeperNamedPart(body, strName))
+    if (mime::BodyPart* pPart =
+            m_namedPartIndex.FindDeeper(body, nStamp, strName, PlainPartNames, PartHasName))
         return pPart;
     // A part no parameter names (an attachment named after its description
     // or "Unknown") is found by the name the host was given for it, when it

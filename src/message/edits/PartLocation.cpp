@@ -58,20 +58,6 @@ void WalkNodes(mime::Node& top, Visit&& visit) {
 
 }  // namespace
 
-bool LocateNode(mime::Node& top, const mime::Node* pTarget, CPartLocation* pLocation) {
-    if (pTarget == nullptr || pLocation == nullptr)
-        return false;
-    bool bFound = false;
-    WalkNodes(top, [&](const mime::Node* pNode, const CPartLocation& location) {
-        if (pNode != pTarget)
-            return CVisit::Descend;
-        *pLocation = location;
-        bFound = true;
-        return CVisit::Stop;
-    });
-    return bFound;
-}
-
 void LocateNodes(mime::Node& top, const CNodeSet& targets, CNodeLocations* pLocations,
                  bool bBelowFound) {
     if (targets.empty() || pLocations == nullptr)
@@ -86,4 +72,26 @@ void LocateNodes(mime::Node& top, const CNodeSet& targets, CNodeLocations* pLoca
             return CVisit::Stop;
         return bBelowFound ? CVisit::Descend : CVisit::Skip;
     });
+}
+
+const CPartLocation* CLocationIndex::Find(mime::Message& top, const mime::Node* pTarget) {
+    if (pTarget == nullptr)
+        return nullptr;
+    if (m_pTop != &top || m_nStamp != top.structureStamp()) {
+        Clear();
+        WalkNodes(top, [&](const mime::Node* pNode, const CPartLocation& location) {
+            m_mapLocation.emplace(pNode, location);
+            return CVisit::Descend;
+        });
+        m_pTop = &top;
+        m_nStamp = top.structureStamp();
+    }
+    const auto it = m_mapLocation.find(pTarget);
+    return it != m_mapLocation.end() ? &it->second : nullptr;
+}
+
+void CLocationIndex::Clear() {
+    m_pTop = nullptr;
+    m_nStamp = 0;
+    m_mapLocation.clear();
 }

@@ -10,6 +10,7 @@
 // target; they use no recursion, so a tree of any depth is searched.
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,13 +33,28 @@ struct CPartLocation {
 using CNodeSet = std::unordered_set<const mime::Node*>;
 using CNodeLocations = std::unordered_map<const mime::Node*, CPartLocation>;
 
-// Searches the tree under `top` (a message, a body part or a body) for
-// `pTarget`. True when it was found; *pLocation then says where.
-bool LocateNode(mime::Node& top, const mime::Node* pTarget, CPartLocation* pLocation);
-
 // Searches the tree under `top` for every node of `targets` in one walk and
 // adds those found to *pLocations. With bBelowFound false nothing below a
 // node found is searched (a target inside another target goes with it);
 // with true every target in the tree is found.
 void LocateNodes(mime::Node& top, const CNodeSet& targets, CNodeLocations* pLocations,
                  bool bBelowFound = false);
+
+// Where every node of a mail's tree stands, found in one walk and kept while
+// the tree's parts and messages stand where they stood (the top message's
+// structure stamp): the replacements look up each attachment they are
+// given, and a walk from the top for each one made replacing every
+// attachment of a mail quadratic in their number. Like the searches above it
+// never dereferences a target. Must be cleared when the tree goes.
+class CLocationIndex {
+public:
+    // Where pTarget stands in the tree under `top`, or none when it is not
+    // in that tree.
+    const CPartLocation* Find(mime::Message& top, const mime::Node* pTarget);
+    void Clear();
+
+private:
+    const mime::Message* m_pTop = nullptr;
+    uint64_t m_nStamp = 0;
+    CNodeLocations m_mapLocation;
+};

@@ -44,6 +44,7 @@
 
 #include "decode/LibraryRoute.h"
 #include "message/edits/NamedParts.h"
+#include "message/edits/PartLocation.h"
 #include "message/frame/MailContent.h"
 #include "mime/MimeString.h"
 #include "pellori/Pellori.h"
@@ -308,7 +309,8 @@ private:
     uint32_t m_bIso2022JpSubject = 0;  // the subject was converted as ISO-2022-JP
     mime::String m_strWarningText;     // warning texts already added
     CLibraryRoute m_libraryRoute;      // the conversion library, held from its first use to Close
-    CNamedPartIndex m_namedPartIndex;  // the direct parts by name, for the replacements
+    CNamedPartIndex m_namedPartIndex;  // the parts by name, for the replacements
+    CLocationIndex m_locationIndex;    // where the tree's nodes stand, for the replacements
 
     // COM for the constructing thread; uninitialised when the object goes.
     platform::ComApartment m_comApartment;

@@ -68,6 +68,7 @@ void CMimeMessage::ResetFields() {
     m_strContent.clear();
     m_strWarningText.clear();
     m_namedPartIndex.Clear();
+    m_locationIndex.Clear();
     m_nContentLength = 0;
     m_bIso2022JpSubject = 0;
 }
@@ -154,6 +155,7 @@ void CMimeMessage::Close() {
         m_strRawSubject.clear();
         m_libraryRoute.Release();
         m_namedPartIndex.Clear();
+        m_locationIndex.Clear();
     } catch (...) {
         LogInterfaceException("Close");
     }
