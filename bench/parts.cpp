@@ -17,8 +17,9 @@
 //   conversion makes parts);
 // - parts: how many parts the index holds (the mail has range(0) + 1).
 // The listing rows time the host's loops over every part (types of every
-// part, names and types of every attachment); per_item staying flat across
-// the size table is what shows them linear.
+// part, names and types of every attachment), the replacement rows its
+// replacement of every attachment; per_item staying flat across the size
+// table is what shows them linear.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -304,6 +305,37 @@ void BM_HostListing(benchmark::State& state) {
     PerItem(state, state.range(0));
     SetCounter(state, "parts", nParts);
 }
+// The host's cleaning of a mail of n tiny attachments: parse, then every
+// attachment replaced by its name (range(1): and given a new name), as a
+// host replaces what it found; beside the parse alone (the peer below).
+void BM_HostReplaceEvery(benchmark::State& state) {
+    const std::string mail = TinyParts(kAttachment, state.range(0));
+    const bool bRename = state.range(1) != 0;
+    const std::u16string strNewName = u"cleaned.txt";
+    Object obj = NewObject();
+    PELLORI_DWORD nReplaced = 0;
+    for (auto _ : state) {
+        obj->SetBuffer(mail.data(), static_cast<PELLORI_DWORD>(mail.size()));
+        obj->ParseBuffer();
+        nReplaced = 0;
+        const PELLORI_DWORD nAttachments = obj->GetAttachmentCount(0);
+        for (PELLORI_DWORD i = 0; i < nAttachments; ++i) {
+            const auto nIndex = static_cast<int32_t>(i);
+            // The name as the host keeps it: the returned text is the
+            // object's until its next call.
+            const std::u16string strName(
+                reinterpret_cast<const char16_t*>(obj->GetAttachmentName(nIndex, 0)));
+            nReplaced += obj->ReplaceAttachmentFromBuffer(
+                nIndex, "clean", 5, reinterpret_cast<const PELLORI_WCHAR*>(strName.c_str()),
+                bRename ? reinterpret_cast<const PELLORI_WCHAR*>(strNewName.c_str()) : nullptr,
+                0);
+        }
+        obj->Close();
+    }
+    state.SetLabel(bRename ? "renamed" : "name kept");
+    PerItem(state, state.range(0));
+    SetCounter(state, "replaced", nReplaced);
+}
 // Peer: the parse and index alone.
 void BM_HostListing_ParsePeer(benchmark::State& state) {
     const std::string mail = TinyParts(kAttachment, state.range(0));
@@ -324,7 +356,7 @@ void BoundSizes(benchmark::internal::Benchmark* b) {
     b->Args({kTyped, 10000});
 }
 void ListSizes(benchmark::internal::Benchmark* b) {
-    for (long n : {1000, 10000, 50000}) b->Arg(n);
+    for (long n : {1000, 10000, 20000, 50000}) b->Arg(n);
 }
 
 BENCHMARK(BM_TreeBytesPerPart)->Apply(ShapesAndSizes)->Iterations(1);
@@ -338,6 +370,9 @@ BENCHMARK(BM_PeakMemory_UuencodeBlocks)
 BENCHMARK(BM_ListPartTypes)->Apply(ListSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPartTypes_UuencodeBlocks)->Apply(ListSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostListing)->Apply(ListSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostReplaceEvery)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostListing_ParsePeer)->Apply(ListSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -230,6 +230,33 @@ std::string ManyPartsMail(Random& random, size_t n) {
     return mail + "--=_many--\r\n";
 }
 
+// One multipart/mixed of n tiny parts, a line each: parts without a header
+// field (text bodies) and named attachments by turns, then one base64
+// attachment.
+std::string TinyPartsMail(Random& random, size_t n) {
+    std::string mail = Headers(random, 5, "Tiny parts") +
+                       "Content-Type: multipart/mixed; boundary=\"B\"\r\n\r\n";
+    for (size_t i = 0; i < n; ++i) {
+        if (i % 2 == 0)
+            mail += "--B\r\n\r\nx\r\n";
+        else
+            mail += "--B\r\nContent-Type: application/octet-stream; name=\"f" + std::to_string(i) +
+                    ".bin\"\r\n\r\nx\r\n";
+    }
+    return mail + AttachmentPart("B", "last.exe", RandomBytes(random, 64)) + "--B--\r\n";
+}
+
+// A text body of n inline uuencoded files of three bytes each (15 MB for
+// 400,000): the conversion makes parts of them within the part bound and the
+// tree's budget, the rest one attachment of its raw bytes.
+std::string UuencodeBlocksMail(Random& random, size_t n) {
+    std::string mail = Headers(random, 6, "Many uuencoded files") +
+                       "Content-Type: text/plain; charset=\"us-ascii\"\r\n\r\nSee attached.\r\n";
+    for (size_t i = 0; i < n; ++i)
+        mail += "begin 644 f" + std::to_string(i) + ".txt\r\n#86)C\r\n`\r\nend\r\n";
+    return mail;
+}
+
 // Messages inside messages: each level a text part and the next message.
 std::string NestedMail(Random& random, size_t depth) {
     std::string inner = Headers(random, depth, "Level " + std::to_string(depth)) +
@@ -284,6 +311,8 @@ const std::vector<Case>& Cases() {
         {"nest100", "nested messages, 100 deep", Work::Scan},
         {"nest1000", "nested messages, 1,000 deep", Work::Scan},
         {"parts100k", "one mail, 100,000 parts", Work::Scan},
+        {"tiny100k", "one mail, 100,000 tiny parts, every getter", Work::ScanEvery},
+        {"uu400k", "one text, 400,000 inline uuencoded files", Work::Scan},
         {"remove1k", "save, 1,000 attachments removed", Work::SaveRemoved},
         {"remove4k", "save, 4,000 attachments removed", Work::SaveRemoved},
         {"replace1k", "save, 1,000 attachments replaced", Work::SaveReplaced},
@@ -325,6 +354,10 @@ std::vector<std::string> MakeCorpus(const Case& c, const std::string& folder) {
         WriteFile(dir / FileName(0), ManyPartsMail(random, 10000));
     } else if (n == "parts100k") {
         WriteFile(dir / FileName(0), ManyPartsMail(random, 100000));
+    } else if (n == "tiny100k") {
+        WriteFile(dir / FileName(0), TinyPartsMail(random, 100000));
+    } else if (n == "uu400k") {
+        WriteFile(dir / FileName(0), UuencodeBlocksMail(random, 400000));
     } else if (n.rfind("nest", 0) == 0) {
         WriteFile(dir / FileName(0), NestedMail(random, std::stoul(n.substr(4))));
     } else if (n == "remove1k" || n == "replace1k") {

@@ -11,6 +11,7 @@ namespace hostjob {
 // What the host does with the mails of a case.
 enum class Work {
     Scan,         // open, subjects and From names, every part written, close
+    ScanEvery,    // the same with every getter of every message and part
     SaveRemoved,  // open, remove every attachment, save, close
     SaveReplaced  // open, replace every attachment's content, save, close
 };
@@ -20,6 +21,9 @@ struct Case {
     std::string title;  // what the table calls it
     Work work = Work::Scan;
 };
+
+// Whether the work writes the parts (and saves nothing).
+inline bool Scans(Work work) { return work == Work::Scan || work == Work::ScanEvery; }
 
 // The cases in the order the table shows them.
 const std::vector<Case>& Cases();

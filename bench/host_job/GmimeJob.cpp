@@ -166,7 +166,7 @@ JobResult RunGmime(const Case& c, const std::vector<std::string>& files, const s
         if (message == nullptr) {
             result.ok = false;
             result.error = "GMime did not parse " + file;
-        } else if (c.work == Work::Scan) {
+        } else if (Scans(c.work)) {
             Message(walk, message);
         } else {
             ++result.mails;

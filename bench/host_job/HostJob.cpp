@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
             Row(title, "GMime parse+decode", gmime, mb, files.size(), 0, limit, true);
             Row(title, "GMime parse+decode+write", gmimeWrite, mb, files.size(), 0, limit, true);
         }
-        if (c.work != Work::Scan) {
+        if (!Scans(c.work)) {
             // The save alone beside the write of the saved bytes (the write
             // limit writes exactly them).
             const auto save = [](Run run) {

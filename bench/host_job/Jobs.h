@@ -27,8 +27,9 @@ struct JobResult {
 };
 
 // The host's job through the library's table: load the library, create the
-// object, and per mail Open, every subject and From name, every attachment
-// and text body written to `out`, Close. When `record` is given, every file
+// object, and per mail Open, every subject and From name (every getter of
+// every message and part for Work::ScanEvery), every attachment and text
+// body written to `out`, Close. When `record` is given, every file
 // written is listed there with its size (outside the timing).
 JobResult RunPellori(const Case& c, const std::vector<std::string>& files, const std::string& out,
                      const std::string& library, std::vector<Output>* record);

@@ -36,12 +36,48 @@ void Note(std::vector<Output>* record, const std::string& path) {
         record->push_back({path, static_cast<uint64_t>(st.st_size)});
 }
 
-// Subjects, From names and every part of every message of the open mail.
-bool Scan(IMimeMessage& mail, const std::string& out, JobResult& result, size_t& touched,
-          std::vector<Output>* record) {
+// Every getter of message m that reads its fields or one of its parts, over
+// every index: what a host that lists all it can see asks.
+size_t EveryGetter(IMimeMessage& mail, PELLORI_DWORD m) {
+    const auto list = [&](PELLORI_DWORD n, auto get) {
+        size_t touched = 0;
+        for (PELLORI_DWORD i = 0; i < n; ++i)
+            touched += Length(get(static_cast<int32_t>(i)));
+        return touched;
+    };
+    size_t touched = Length(mail.GetSenderAddress(m)) + Length(mail.GetSenderName(m)) +
+                     Length(mail.GetDateString(m)) + Length(mail.GetCharset(m)) +
+                     Length(mail.GetTransferEncoding(m)) + Length(mail.GetFirstBodyMessage(m));
+    touched += static_cast<size_t>(mail.GetDate(m) != 0);
+    const PELLORI_DWORD from = mail.GetFromCount(m);
+    touched += list(from, [&](int32_t i) { return mail.GetFromAddress(i, m); });
+    const PELLORI_DWORD to = mail.GetReceiverCount(m);
+    touched += list(to, [&](int32_t i) { return mail.GetReceiverName(i, m); });
+    touched += list(to, [&](int32_t i) { return mail.GetReceiverAddress(i, m); });
+    const PELLORI_DWORD reply = mail.GetReplyToCount(m);
+    touched += list(reply, [&](int32_t i) { return mail.GetReplyToName(i, m); });
+    touched += list(reply, [&](int32_t i) { return mail.GetReplyToAddress(i, m); });
+    const PELLORI_DWORD contents = mail.GetContentsCount(m);
+    touched += list(contents, [&](int32_t i) { return mail.GetContentsType(i, m); });
+    touched += list(contents, [&](int32_t i) { return mail.GetContentsSubType(i, m); });
+    const PELLORI_DWORD attachments = mail.GetAttachmentCount(m);
+    touched += list(attachments, [&](int32_t i) { return mail.GetAttachmentContentType(i, m); });
+    touched += list(attachments, [&](int32_t i) { return mail.GetAttachmentContentSubType(i, m); });
+    for (PELLORI_DWORD i = 0; i < attachments; ++i)
+        touched += static_cast<size_t>(mail.IsMessageAttachment(static_cast<int32_t>(i), m));
+    touched += list(mail.GetBodyCount(m), [&](int32_t i) { return mail.GetBodyMessage(i, m); });
+    return touched;
+}
+
+// Subjects, From names and every part of every message of the open mail
+// (with every getter as well when `every`).
+bool Scan(IMimeMessage& mail, bool every, const std::string& out, JobResult& result,
+          size_t& touched, std::vector<Output>* record) {
     const PELLORI_DWORD mails = mail.GetMailCount();
     result.mails += mails;
     for (PELLORI_DWORD m = 0; m < mails; ++m) {
+        if (every)
+            touched += EveryGetter(mail, m);
         touched += Length(mail.GetSubject(m));
         const PELLORI_DWORD from = mail.GetFromCount(m);
         for (PELLORI_DWORD i = 0; i < from; ++i)
@@ -146,8 +182,10 @@ JobResult RunPellori(const Case& c, const std::vector<std::string>& files, const
             result.error = "Open failed";
             break;
         }
-        const bool done = c.work == Work::Scan ? Scan(*mail, out, result, touched, record)
-                                               : Edit(*mail, c.work, out, result, record);
+        const bool done =
+            Scans(c.work)
+                ? Scan(*mail, c.work == Work::ScanEvery, out, result, touched, record)
+                : Edit(*mail, c.work, out, result, record);
         mail->Close();
         if (!done) {
             result.error += " in " + std::string(path.begin(), path.end());
