@@ -181,6 +181,7 @@ void Body::parse() {
     m_closeLineEnd = true;
     m_split = false;
     m_bound = Bound::None;
+    m_omitClose = false;
     const Entity* entity = node_cast<Entity>(parent());
     if (!entity) {
         return;
@@ -338,6 +339,9 @@ void Body::writeChildren(String& out) const {
         out += m_boundary;
         out += eol;
         part->writeTo(out);
+        if (m_omitClose && &part == &m_parts.back()) {
+            return;  // the last part runs to the end, as it was read
+        }
         out += eol;
     }
     out += "--";

@@ -88,6 +88,9 @@ private:
     bool m_closeLineEnd = true;  // the close delimiter line ended in a line end
     bool m_split = false;
     Bound m_bound = Bound::None;  // the bound the last parse stopped at
+    // Written without a close line, as it was read: set by the entity when
+    // only that reads back the same.
+    bool m_omitClose = false;
 
     friend class Entity;
 };

@@ -242,9 +242,20 @@ std::vector<String> DeclaredBoundaries(std::string_view field) {
     MediaType type;
     NodeAccess::setText(type, TextSlice::Own(String(field.substr(colon + 1))));
     type.parse();
+    return BoundaryCandidates(type);
+}
+
+std::vector<String> BoundaryCandidates(const MediaType& type) {
     Candidates candidates;
     size_t written = 0;
     TypeCandidates(type, candidates, &written);
+    return std::move(candidates.values);
+}
+
+std::vector<String> BoundaryForms(std::string_view value) {
+    Candidates candidates;
+    Order order;
+    Normalised(candidates, order, String(value));
     return std::move(candidates.values);
 }
 
@@ -328,6 +339,24 @@ std::vector<BoundaryChoice> ChooseBoundaries(const std::vector<const MediaType*>
             choice.notFound = written[t] > 0;
         }
         out.push_back(std::move(choice));
+    }
+    return out;
+}
+
+std::vector<BoundaryChoice> ChooseAmong(const std::vector<std::vector<String>>& lists,
+                                        std::string_view body, size_t limit) {
+    Candidates candidates;
+    std::vector<Order> orders(lists.size());
+    for (size_t t = 0; t < lists.size(); ++t) {
+        for (const String& value : lists[t]) {
+            AddCandidate(candidates, orders[t], value);
+        }
+    }
+    std::vector<std::vector<Delimiter>> found = FindDelimiters(body, candidates.values, limit);
+    PartJudge judge(body);
+    std::vector<BoundaryChoice> out;
+    for (const Order& order : orders) {
+        out.push_back(Judge(candidates, order, found, judge, body));
     }
     return out;
 }

@@ -41,6 +41,12 @@ std::vector<Delimiter> FindDelimiters(std::string_view text, std::string_view bo
 // Every boundary that a Content-Type field (its whole text, name included)
 // declares, in each form the library would split a body with.
 std::vector<String> DeclaredBoundaries(std::string_view fieldText);
+// The same for a type as it stands (its parameters, also when set since it
+// was read).
+std::vector<String> BoundaryCandidates(const MediaType& type);
+// The forms a reader might take one written boundary value for, most literal
+// first (the candidates of a type whose only boundary parameter it is).
+std::vector<String> BoundaryForms(std::string_view value);
 // True when the line at `pos` begins with "--" and one of `boundaries`.
 bool IsDelimiterLineOf(std::string_view text, size_t pos, const std::vector<String>& boundaries);
 // True for a boundary of RFC 2046 characters (one that every reader takes
@@ -85,6 +91,11 @@ BoundaryChoice ChooseBoundary(const MediaType& type, std::string_view body, size
 // body's lines), all candidates found in one scan of the body.
 std::vector<BoundaryChoice> ChooseBoundaries(const std::vector<const MediaType*>& types,
                                              std::string_view body, size_t limit);
+// The same for lists of candidate values, each judged in its order (an empty
+// list chooses nothing): how a body would be read with fields not yet
+// written.
+std::vector<BoundaryChoice> ChooseAmong(const std::vector<std::vector<String>>& lists,
+                                        std::string_view body, size_t limit);
 
 }  // namespace parse
 }  // namespace mime

@@ -9,6 +9,12 @@
 //   else the first;
 // - several Content-Transfer-Encoding fields: the one whose decoding succeeds,
 //   base64 before quoted-printable before the rest, else the first.
+//
+// A rebuilt multipart body is written with a boundary only when the text it
+// would write reads back by those same rules to the same parts (ReadsBack):
+// the entity's other fields, the forms a reader takes a value for, lines
+// that go on after a boundary and the line that ends the header block all
+// count as the parser counts them.
 #include "mime/Entity.h"
 
 #include <vector>
@@ -23,6 +29,7 @@
 #include "mime/MediaType.h"
 #include "mime/Message.h"
 #include "mime/ParseSupport.h"
+#include "mime/RebuiltBoundary.h"
 #include "mime/TransferEncodingType.h"
 
 namespace mime {
@@ -78,76 +85,8 @@ bool LooksQuotedPrintable(std::string_view body) {
     return true;
 }
 
-// True when a delimiter line of `inner` would also be a delimiter line of
-// `outer`: the same boundary, or `outer` followed by "--" or white space.
-// Callers test both ways: the close line of one may open the other.
-bool Conflicts(std::string_view inner, std::string_view outer) {
-    if (outer.empty() || inner.compare(0, outer.size(), outer) != 0) {
-        return false;
-    }
-    std::string_view rest = inner.substr(outer.size());
-    if (rest.size() >= 2 && rest[0] == '-' && rest[1] == '-') {
-        rest.remove_prefix(2);
-    }
-    for (char c : rest) {
-        if (!parse::IsWsp(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// True when the body's boundary would split one of the bodies that hold it:
-// by the boundary they were split with, or by any boundary one of their
-// Content-Type fields names (a reader may take another of them); or when its
-// lines would split the body by another boundary its own fields name.
-bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
-    for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
-        if (const Body* outer = node_cast<Body>(n); outer && n != &body) {
-            if (Conflicts(boundary, outer->boundary()) || Conflicts(outer->boundary(), boundary)) {
-                return true;
-            }
-        }
-        const Entity* entity = node_cast<Entity>(n);
-        if (!entity) {
-            continue;
-        }
-        // The body's own entity counts too: beside boundary=inner, another
-        // field's boundary=inner-- is opened by the close line --inner--.
-        const bool own = &entity->body() == &body;
-        const Headers& headers = entity->headers();
-        for (int i = 0; i < headers.numFields(); ++i) {
-            const auto* type = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
-            if (!type || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
-                continue;
-            }
-            for (const String& value : type->parameterValues("boundary")) {
-                std::string_view trimmed = parse::Trim(value);
-                if (own && (value == boundary || trimmed == boundary)) {
-                    continue;  // the boundary itself, named by its own field
-                }
-                if (Conflicts(boundary, value) || Conflicts(boundary, trimmed) ||
-                    Conflicts(value, boundary) || Conflicts(trimmed, boundary)) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-// True when a line of the header block (a junk line kept as a nameless
-// field) is a delimiter line of `boundary`: written into the Content-Type,
-// the boundary would end the header block there when the mail is read again.
-bool DelimiterInHeaders(const Headers& headers, std::string_view boundary) {
-    const std::vector<String> boundaries{String(boundary)};
-    for (int i = 0; i < headers.numFields(); ++i) {
-        if (parse::IsDelimiterLineOf(headers.fieldAt(i).getString(), 0, boundaries)) {
-            return true;
-        }
-    }
-    return false;
-}
+// New boundaries tried for a rebuilt body (each try writes the body once).
+constexpr int kNewBoundaryTries = 4;
 
 }  // namespace
 
@@ -275,7 +214,7 @@ void Entity::chooseDuplicates() {
                                                                                     : nullptr);
         }
         std::vector<parse::BoundaryChoice> choices =
-            parse::ChooseBoundaries(multiparts, body, 1000);
+            parse::ChooseBoundaries(multiparts, body, parse::kDelimitersJudged);
         size_t best = 0;
         parse::BoundaryChoice none;
         const parse::BoundaryChoice* bestChoice = &none;
@@ -326,10 +265,25 @@ void Entity::reconcileBoundary() {
     // Nor one whose delimiter occurs inside the parts (a part that ran to the
     // end of its body, a part added by hand).
     // Nor one that a junk line of the header block would delimit.
-    auto usable = [&](const String& b) {
-        return parse::IsCleanBoundary(b) && !ConflictsWithAncestors(body, b) &&
-               !parse::BoundaryOccursIn(body, b) && !DelimiterInHeaders(*m_headers, b);
+    // Nor one with which the body would be read another way (ReadsBack).
+    auto readsBack = [&](const String& b) {
+        const String kept = body.m_boundary;
+        body.m_boundary = b;
+        String text;
+        body.writeChildren(text);
+        body.m_boundary = kept;
+        return parse::ReadsBack(*m_headers, type, text, b, body.m_parts.size(), !body.m_omitClose);
     };
+    // The boundary the body was read with may stand inside a line of its
+    // text ("x--b" in the preamble): the mail came so, and only a line that
+    // begins with it delimits, which ReadsBack counts.
+    const String readWith = body.m_split ? body.m_boundary : String();
+    auto usable = [&](const String& b) {
+        return parse::IsCleanBoundary(b) && !parse::ConflictsWithAncestors(body, b) &&
+               (b == readWith || !parse::BoundaryOccursIn(body, b)) &&
+               !parse::DelimiterInHeaders(*m_headers, b) && readsBack(b);
+    };
+    body.m_omitClose = false;
     if (type.isModified() && usable(written)) {
         // The user set the type or boundary: the parts follow it.
         if (written != body.m_boundary) {
@@ -337,17 +291,55 @@ void Entity::reconcileBoundary() {
             body.setModified();
         }
     } else if (body.isModified() || type.isModified()) {
-        if (!usable(body.m_boundary)) {
-            body.m_boundary = usable(written) ? written : String();
+        // A body read without a close line is written so again when only
+        // that reads back the same: a written close line after its last
+        // part can make that part's lines count as content, so that another
+        // field's boundary, which some line there begins with, wins.
+        auto fits = [&](const String& b, bool strict) {
+            if (strict && parse::OpenedByOwnFields(*m_headers, type, b)) {
+                return false;
+            }
+            body.m_omitClose = false;
+            if (usable(b)) {
+                return true;
+            }
+            body.m_omitClose = body.m_closeMissing;
+            if (body.m_omitClose && usable(b)) {
+                return true;
+            }
+            body.m_omitClose = false;
+            return false;
+        };
+        // First a boundary whose lines no other field's boundary begins:
+        // the one the body was read with, the one the header names, a new
+        // one; else the first two when they read back all the same (a new
+        // one can lose to another field that shows as much).
+        String chosen;
+        for (const bool strict : {true, false}) {
+            for (const String& b : {body.m_boundary, written}) {
+                if (chosen.empty() && fits(b, strict)) {
+                    chosen = b;
+                }
+            }
+            // A new boundary passes the same checks; one that fails them
+            // fails by the body's lines, which another try hardly changes.
+            for (int attempt = 0; strict && chosen.empty() && attempt < kNewBoundaryTries;
+                 ++attempt) {
+                type.createBoundary(multipartDepth());
+                if (fits(type.boundary(), true)) {
+                    chosen = type.boundary();
+                }
+            }
         }
-        if (body.m_boundary.empty()) {
-            type.createBoundary(multipartDepth());
-            body.m_boundary = type.boundary();
-        } else if (written != body.m_boundary) {
-            // The header names exactly the boundary the parts are written with.
-            type.setBoundary(body.m_boundary);
-        }
+        body.m_boundary = chosen.empty() ? type.boundary() : chosen;
         body.setModified();
+    }
+    // The header names exactly the boundary the parts are written with, and
+    // no other value a reader might split by (boundary=a beside boundary*=cd):
+    // ReadsBack judged the body by that alone.
+    if (body.isModified() && !body.m_boundary.empty() &&
+        parse::BoundaryCandidates(type) != parse::BoundaryForms(body.m_boundary)) {
+        type.setBoundary(body.m_boundary);
     }
     if (body.isModified() && type.typeAsEnum() != MediaType::MULTIPART) {
         type.setType("multipart");
@@ -359,6 +351,11 @@ void Entity::assemble() {
     if (!isModified()) {
         return;
     }
+    // Before the parts, so that theirs are judged beside this one; and
+    // again after them: a rebuilt part may declare another boundary than it
+    // was read with, which a line of this body went on into.
+    reconcileBoundary();
+    m_body->assembleChildren();
     reconcileBoundary();
     Node::assemble();
 }

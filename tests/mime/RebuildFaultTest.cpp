@@ -2,6 +2,9 @@
 // target: the rebuilt text must parse to the tree it was written from.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "TreeTestSupport.h"
 
 namespace {
@@ -49,5 +52,91 @@ TEST(RebuildFaultTest, TheCloseLineOpensNoBoundaryOfTheEntitysOtherFields) {
     EXPECT_EQ(out.find("\n--inner--"), std::string::npos) << out;
     EXPECT_EQ(Structure(*Parse(out)), Structure(*message)) << out;
 }
+
+// Marks every multipart body changed, so that all of them are rebuilt.
+void MarkBodies(mime::Entity& entity) {
+    mime::Body& body = entity.body();
+    if (body.numBodyParts() > 0) {
+        body.setModified();
+    }
+    for (int i = 0; i < body.numBodyParts(); ++i) {
+        MarkBodies(body.bodyPartAt(i));
+    }
+    if (body.message()) {
+        MarkBodies(*body.message());
+    }
+}
+
+// Mails whose every multipart body, rebuilt from its parts, read back as
+// another structure (the fuzz target over the parser found them; each is
+// minimised). The writer judges a boundary by the rules the parser reads
+// the body with, over the text it would write.
+struct RebuildCase {
+    const char* what;
+    const char* mail;
+};
+
+const RebuildCase kRebuildCases[] = {
+    // The preamble holds "--a", a delimiter line of the other field's
+    // boundary, and "--abc" inside a line. The body was read by abc; a new
+    // boundary would have lost to a (a tie goes to the first field), and abc
+    // was refused for standing inside the preamble's line, where no reader
+    // splits.
+    {"another field's delimiter line in the preamble",
+     "Content-Type:multipart;boundary=a\rContent-Type:multipart;boundary=abc\r*--abc\n--a\n"
+     "--abc"},
+    // The same where every written line of abc also begins a line of a:
+    // abc still reads back first, its lines being whole.
+    {"the chosen boundary's lines go on after another field's",
+     "Content-Type:multipart;boundary=a\nContent-Type:multipart;boundary=abc\n--a\n--abc\r--a\r"},
+    // A guessed boundary with a quote mark, written as boundary="b'": read
+    // back, its form without quotes (b) split the body at "--b'" too.
+    {"a boundary whose form without quotes splits too",
+     "Content-Type:multipart\n--b'\n\r:\n--b\n\r:"},
+    // boundary=a beside boundary*=cd: the body read by cd was rebuilt under
+    // a header that still named a, which then showed more.
+    {"a field that names two boundaries",
+     "Content-Type:multipart;boundary=a;boundary*=cd\n--cd\r--a\r"},
+    // The body had no close line. A written one after the last part made
+    // that part's lines after "--ab" content, so the other field's boundary
+    // ab showed more parts; no boundary could be written that read back,
+    // so the body is written without it, as it came.
+    {"a body without a close line, another field's line in its last part",
+     "Content-Type:multipart;boundary=ab\nContent-Type:multipart;boundary=b\n--b\r\r--ab\n"},
+    {"the same with the other boundary declared in the preamble",
+     "Content-Type:multipart;boundary=a\rContent-Type:multipart;boundary=abcd\n--a\n"
+     "Content-Type:;boundary=abcd\n--abcd\r\r--ab\n"},
+    // The header block's junk line "--=" is a delimiter line of the form =
+    // of the written boundary="='": read back, the header block ended there.
+    {"a junk header line that opens a form of the boundary",
+     "Content-Type:multipart\n--=\ny:\n--='"},
+    // The outer line "--b1" goes on after the outer boundary b, and is not
+    // its delimiter while the part declares b1; the part, rebuilt with the
+    // boundary its body was read by, no longer did. The outer body is judged
+    // by its parts as they are written.
+    {"a part that no longer declares the boundary of an outer line",
+     "Content-Type:multipart\n--b1\n--b\nContent-Type:multipart;boundary=b1\n--5"},
+    {"the same with a close line of the declared boundary",
+     "Content-Type:multipart\n--b1--\r--b1-\nContent-Type:multipart;boundary=b1\n--b"},
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RebuildTable : public testing::TestWithParam<RebuildCase> {};
+
+TEST_P(RebuildTable, RebuiltMailReadsBackTheSame) {
+    const RebuildCase& c = GetParam();
+    auto message = Parse(c.mail);
+    const std::string before = Structure(*message);
+    ASSERT_NE(before.find('['), std::string::npos) << before;  // a multipart body
+    MarkBodies(*message);
+    message->assemble();
+    const std::string out(message->getString());
+    EXPECT_EQ(Structure(*Parse(out)), before) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(RebuildFaultTest, RebuildTable, testing::ValuesIn(kRebuildCases));
 
 }  // namespace

@@ -1,0 +1,153 @@
+// The checks a boundary passes before a rebuilt multipart body is written
+// with it: that the mail, read again, splits where it was written and
+// nowhere else, by the same rules the parser reads it with.
+#include "mime/RebuiltBoundary.h"
+
+#include <vector>
+
+#include "mime/Body.h"
+#include "mime/BoundaryScan.h"
+#include "mime/Entity.h"
+#include "mime/Field.h"
+#include "mime/Headers.h"
+#include "mime/MediaType.h"
+#include "mime/ParseSupport.h"
+
+namespace mime::parse {
+
+namespace {
+
+// True when a delimiter line of `inner` would also be a delimiter line of
+// `outer`: the same boundary, or `outer` followed by "--" or white space.
+// Callers test both ways: the close line of one may open the other.
+bool Conflicts(std::string_view inner, std::string_view outer) {
+    if (outer.empty() || inner.compare(0, outer.size(), outer) != 0) {
+        return false;
+    }
+    std::string_view rest = inner.substr(outer.size());
+    if (rest.size() >= 2 && rest[0] == '-' && rest[1] == '-') {
+        rest.remove_prefix(2);
+    }
+    for (char c : rest) {
+        if (!IsWsp(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when a line written for `boundary` ("--boundary" or "--boundary--")
+// begins with "--" and `other`: a scan for `other` takes it for a delimiter
+// line, whole or going on after the boundary.
+bool WrittenLineOpens(std::string_view boundary, std::string_view other) {
+    const String close = String(boundary) + "--";
+    return !other.empty() && other.size() <= close.size() &&
+           std::string_view(close).substr(0, other.size()) == other;
+}
+
+}  // namespace
+
+bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
+    for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
+        if (const Body* outer = node_cast<Body>(n); outer && n != &body) {
+            if (Conflicts(boundary, outer->boundary()) || Conflicts(outer->boundary(), boundary)) {
+                return true;
+            }
+        }
+        const Entity* entity = node_cast<Entity>(n);
+        if (!entity || &entity->body() == &body) {
+            continue;  // the body's own fields: see ReadsBack
+        }
+        const Headers& headers = entity->headers();
+        for (int i = 0; i < headers.numFields(); ++i) {
+            const auto* type = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
+            if (!type || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+                continue;
+            }
+            for (const String& value : BoundaryCandidates(*type)) {
+                if (Conflicts(boundary, value) || Conflicts(value, boundary)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool OpenedByOwnFields(const Headers& headers, const MediaType& type, const String& boundary) {
+    for (const String& form : BoundaryForms(boundary)) {
+        if (form != boundary && WrittenLineOpens(boundary, form)) {
+            return true;
+        }
+    }
+    for (int i = 0; i < headers.numFields(); ++i) {
+        const auto* t = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
+        if (!t || t == &type || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+            continue;
+        }
+        for (const String& value : BoundaryCandidates(*t)) {
+            if (value != boundary && WrittenLineOpens(boundary, value)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ReadsBack(const Headers& headers, const MediaType& type, std::string_view text,
+               const String& boundary, size_t parts, bool closed) {
+    std::vector<std::vector<String>> lists;
+    size_t chosen = static_cast<size_t>(-1);
+    for (int i = 0; i < headers.numFields(); ++i) {
+        const auto* t = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
+        if (!t || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+            continue;
+        }
+        if (t == &type) {
+            chosen = lists.size();
+            lists.push_back(BoundaryForms(boundary));
+        } else if (t->typeAsEnum() == MediaType::MULTIPART) {
+            lists.push_back(BoundaryCandidates(*t));
+        } else {
+            lists.emplace_back();  // only a multipart field is chosen
+        }
+    }
+    if (chosen == static_cast<size_t>(-1)) {
+        chosen = lists.size();
+        lists.push_back(BoundaryForms(boundary));
+    }
+    if (lists.size() == 1) {
+        lists = {BoundaryForms(boundary)};  // a lone field is not compared
+        chosen = 0;
+    }
+    // Every delimiter line counts (the lines past a limit would change how
+    // the last part is judged), as many as the entity looks at.
+    std::vector<BoundaryChoice> choices = ChooseAmong(lists, text, parts + kDelimitersJudged);
+    // As the entity chooses between its fields: the first that shows most.
+    size_t best = 0;
+    BoundaryChoice none;
+    const BoundaryChoice* bestChoice = &none;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (ShowsMore(choices[i], *bestChoice)) {
+            best = i;
+            bestChoice = &choices[i];
+        }
+    }
+    const BoundaryChoice& c = choices[chosen];
+    return best == chosen && c.boundary == boundary &&
+           c.delimiters.size() == parts + (closed ? 1 : 0) && !c.delimiters.empty() &&
+           c.delimiters.back().close == closed;
+}
+
+bool DelimiterInHeaders(const Headers& headers, std::string_view boundary) {
+    // In every form: the header block ends at a delimiter line of any.
+    const std::vector<String> boundaries = BoundaryForms(boundary);
+    for (int i = 0; i < headers.numFields(); ++i) {
+        if (IsDelimiterLineOf(headers.fieldAt(i).getString(), 0, boundaries)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace mime::parse
