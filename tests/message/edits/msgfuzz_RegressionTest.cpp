@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "message/frame/CMimeMessage.h"
 #include "pellori/Pellori.h"
@@ -275,5 +276,81 @@ TEST(MsgfuzzRegression, StrayQuoteInAnExtendedValueKeepsTheBoundary) {
     EXPECT_EQ(Text(reread.GetAttachmentName(0, 0)), u"c.bin");
     EXPECT_EQ(reread.GetBodyCount(0), 1u);
 }
+
+}  // namespace
+
+namespace {
+
+// Uuencoded blocks in text that a save writes anew: the saved mail, parsed
+// again, holds no removed file and no file that the scan was not given.
+struct UuencodeSaveCase {
+    const char* what;
+    const char* mail;
+    PELLORI_DWORD attachments;  // reported by the scan
+    const char* removed;        // the name of the file taken out; "" for all of them
+    const char* absent;         // bytes of a removed file
+};
+
+const UuencodeSaveCase kUuencodeSaveCases[] = {
+    // A text/plain mail whose header block has a junk line, and uuencoded
+    // files (one with a relative name that climbs, one absolute). After the
+    // removals and the save, a removed file was still in the saved mail.
+    {"removed uuencoded files stay out of a text mail with a junk header line",
+     "From: a@example.com\r\nSubject: s\r\nReferences: <x@example.com>\r\n"
+     "\xf5<y@example.com>\r\nMIME-Version: 1.0\r\n"
+     "Content-Type: text/plain; charset=\"us-ascii\"\r\n\r\n"
+     "Text before.\r\n"
+     "begin 644 ../up.exe\r\n-35H@9FER<W0@9FEL90  \r\n`\r\nend\r\n"
+     "Text between.\r\n"
+     "begin 644 /files/two.bin\r\n+<V5C;VYD(&9I;&4 \r\n`\r\nend\r\n"
+     "Bye.\r\n",
+     2, "", "-35H@9FER<W0@9FEL90"},
+    // A part whose header block has no empty line after it: an empty
+    // Content-Type, then junk lines that hold a uuencoded block. The save
+    // dropped the empty field and wrote an empty line before the junk, and
+    // the saved mail had a uuencoded file that no slot had reported.
+    {"a part with an empty Content-Type and junk lines shows no new file",
+     "Content-Type: multipart/mixed; boundary=\"B\"\r\n\r\n"
+     "--B\r\nContent-Type:\r\nnote\r\n"
+     "begin 644 hidden.exe\r\n-35H@9FER<W0@9FEL90  \r\n`\r\nend\r\n"
+     "--B\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\n"
+     "Content-Disposition: attachment; filename=\"a.bin\"\r\n\r\nAAAA\r\n--B--\r\n",
+     1, "a.bin", "AAAA"},
+};
+
+void PrintTo(const UuencodeSaveCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class UuencodeSaveTable : public testing::TestWithParam<UuencodeSaveCase> {};
+
+TEST_P(UuencodeSaveTable, SavedMailHoldsOnlyWhatTheScanWasGivenAndKept) {
+    const UuencodeSaveCase& c = GetParam();
+    ObjectPtr obj = Parsed(c.mail);
+    IMimeMessage& table = *obj;
+    ASSERT_EQ(table.GetAttachmentCount(0), c.attachments) << c.what;
+    std::vector<std::u16string> kept;
+    for (PELLORI_DWORD i = c.attachments; i-- > 0;) {
+        const std::u16string name = Text(table.GetAttachmentName(i, 0));
+        if (*c.removed == 0 || name == Text16(c.removed)) {
+            ASSERT_EQ(table.DeleteAttachment(static_cast<int32_t>(i), 0), 1u) << c.what;
+        } else {
+            kept.insert(kept.begin(), name);
+        }
+    }
+    ASSERT_LT(kept.size(), c.attachments) << c.what;
+
+    SavedMail saved = SaveAndParseAgain(table);
+    IMimeMessage& reread = *saved.again;
+    std::vector<std::u16string> after;
+    for (PELLORI_DWORD i = 0; i < reread.GetAttachmentCount(0); ++i)
+        after.push_back(Text(reread.GetAttachmentName(i, 0)));
+    EXPECT_EQ(after, kept) << c.what << "\n" << saved.bytes;
+    // Nor a removed file's lines, in any reading.
+    EXPECT_EQ(saved.bytes.find(c.absent), std::string::npos) << c.what << "\n" << saved.bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(MsgfuzzRegression, UuencodeSaveTable,
+                         testing::ValuesIn(kUuencodeSaveCases));
 
 }  // namespace
