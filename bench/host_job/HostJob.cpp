@@ -6,7 +6,9 @@
 // mail file; writing the bytes the library wrote (the same files, one write
 // each); GMime parsing and decoding every leaf, without and with writing it;
 // and the library doing the host's job through its table. The limit is read
-// plus write. The RSS bound is the mail plus the largest file written, the
+// plus write. Beside it, not part of it, each mail read in 4096-byte blocks
+// as the library must read a mail file: what that costs over the whole read
+// is part of every figure of the library. The RSS bound is the mail plus the largest file written, the
 // least a job that holds the mail can keep; the processes' own size (some
 // MB) comes on top.
 //
@@ -103,6 +105,8 @@ int Child(char** argv) {
         // Nothing: the peak RSS of a process of this program that does no job.
     } else if (engine == "read") {
         result = RunRead(files);
+    } else if (engine == "read-blocks") {
+        result = RunReadBlocks(files);
     } else if (engine == "write") {
         result = RunWrite(LoadManifest(manifest));
     } else if (engine == "gmime") {
@@ -263,6 +267,7 @@ int main(int argc, char** argv) {
             written += o.size;
         }
         const Run read = Best(reps, "read", c, corpus, out, manifest);
+        const Run readBlocks = Best(reps, "read-blocks", c, corpus, out, manifest);
         const Run write = Best(reps, "write", c, corpus, out, manifest);
         const double limit = read.job.ok && write.job.ok ? read.job.seconds + write.job.seconds : 0;
         Run gmime, gmimeWrite;
@@ -280,6 +285,9 @@ int main(int argc, char** argv) {
         sum.job.seconds = limit;
         sum.rssMb = std::max(read.rssMb, write.rssMb);
         Row(title, "read + write (limit)", sum, mb, files.size(), 0, 0, false);
+        // Beside the limit, not part of it: the reads the library must make.
+        Row(title, "read in 4096-byte blocks (as Open reads)", readBlocks, mb, files.size(), 0,
+            limit, false);
         if (HaveGmime()) {
             Row(title, "GMime parse+decode", gmime, mb, files.size(), 0, limit, true);
             Row(title, "GMime parse+decode+write", gmimeWrite, mb, files.size(), 0, limit, true);

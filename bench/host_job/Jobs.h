@@ -37,6 +37,9 @@ JobResult RunPellori(const Case& c, const std::vector<std::string>& files, const
 // The limits: reading each mail file whole; writing the bytes the library
 // wrote, to the same names.
 JobResult RunRead(const std::vector<std::string>& files);
+// Not a limit but what the library must do instead of the whole read: each
+// mail read in 4096-byte blocks, appended to memory reserved to its size.
+JobResult RunReadBlocks(const std::vector<std::string>& files);
 JobResult RunWrite(const std::vector<Output>& outputs);
 
 // The peer: GMime parses each mail from memory and decodes every leaf, to

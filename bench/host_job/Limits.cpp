@@ -66,6 +66,40 @@ JobResult RunRead(const std::vector<std::string>& files) {
     return result;
 }
 
+JobResult RunReadBlocks(const std::vector<std::string>& files) {
+    JobResult result;
+    std::string bytes;
+    char block[4096];
+    const auto start = Clock::now();
+    for (const std::string& file : files) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            result.ok = false;
+            result.error = "cannot read " + file;
+            break;
+        }
+        bytes.clear();
+        if (bytes.capacity() < static_cast<size_t>(st.st_size)) {
+            bytes.shrink_to_fit();
+            bytes.reserve(static_cast<size_t>(st.st_size));
+            AdviseLargeBuffer(bytes.data(), static_cast<size_t>(st.st_size));
+        }
+        ssize_t n = 0;
+        do {
+            n = ::read(fd, block, sizeof block);
+            if (n > 0)
+                bytes.append(block, static_cast<size_t>(n));
+        } while (n == static_cast<ssize_t>(sizeof block));
+        ::close(fd);
+        ++result.mails;
+    }
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
+
 JobResult RunWrite(const std::vector<Output>& outputs) {
     JobResult result;
     uint64_t largest = 0;
