@@ -2,10 +2,11 @@
 // parse and save of the same mail without edits. What a figure adds over its
 // peer is the cost of the edits; per_item is the time per attachment.
 //
-// Removals are carried out in one walk of the mail, so their cost per
-// attachment stays flat across the size table. A replacement looks for its
-// part by name among the parts of the message, so replacing every attachment
-// costs time per attachment that grows with the number of attachments.
+// Removals are carried out in one walk of the mail and one pass over each
+// body, and a replacement finds its part through indexes of where parts
+// stand and of their names, so the cost per attachment of every row stays
+// flat across the size table (every other attachment removed is the case
+// where a removal at a time moved the parts after it).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,7 +19,7 @@
 namespace {
 
 // Attachments per mail.
-constexpr long kAttachments[] = {100, 1000, 4000};
+constexpr long kAttachments[] = {100, 1000, 4000, 50000};
 
 // Built piece by piece: GCC 12 at -O2 warns about the one-expression form.
 std::string Name(long i) {
@@ -45,7 +46,7 @@ struct Release {
     void operator()(CMimeMessage* obj) const { obj->Release(); }
 };
 
-enum class Edit { None, RemoveAll, ReplaceAll };
+enum class Edit { None, RemoveAll, RemoveEveryOther, ReplaceAll };
 
 void ParseEditSave(benchmark::State& state, Edit edit) {
     const long n = state.range(0);
@@ -56,7 +57,7 @@ void ParseEditSave(benchmark::State& state, Edit edit) {
         obj->SetBuffer(mail.data(), static_cast<PELLORI_DWORD>(mail.size()));
         obj->ParseBuffer();
         for (long i = 0; i < n; ++i) {
-            if (edit == Edit::RemoveAll) {
+            if (edit == Edit::RemoveAll || (edit == Edit::RemoveEveryOther && i % 2 == 0)) {
                 obj->DeleteAttachment(static_cast<PELLORI_DWORD>(i), 0);
             } else if (edit == Edit::ReplaceAll) {
                 const std::string narrow = Name(i);
@@ -78,6 +79,10 @@ void ParseEditSave(benchmark::State& state, Edit edit) {
 void BM_SaveRemovingAll(benchmark::State& state) {
     ParseEditSave(state, Edit::RemoveAll);
 }
+// Every other attachment scheduled for removal, then the save.
+void BM_SaveRemovingEveryOther(benchmark::State& state) {
+    ParseEditSave(state, Edit::RemoveEveryOther);
+}
 // Every attachment replaced by name, then the save.
 void BM_SaveReplacingAll(benchmark::State& state) {
     ParseEditSave(state, Edit::ReplaceAll);
@@ -94,6 +99,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_SaveRemovingAll)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRemovingEveryOther)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveReplacingAll)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUnchangedPeer)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 

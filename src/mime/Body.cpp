@@ -138,6 +138,30 @@ std::unique_ptr<BodyPart> Body::removeBodyPartAt(int index) {
     return part;
 }
 
+std::vector<std::unique_ptr<BodyPart>> Body::removeBodyPartsAt(std::vector<int> indexes) {
+    std::sort(indexes.begin(), indexes.end());
+    std::vector<std::unique_ptr<BodyPart>> taken;
+    size_t kept = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        while (next < indexes.size() && indexes[next] < static_cast<int>(i)) {
+            ++next;
+        }
+        if (next < indexes.size() && indexes[next] == static_cast<int>(i)) {
+            NodeAccess::setParent(*m_parts[i], nullptr);
+            taken.push_back(std::move(m_parts[i]));
+        } else {
+            m_parts[kept++] = std::move(m_parts[i]);
+        }
+    }
+    m_parts.resize(kept);
+    if (!taken.empty()) {
+        setModified();
+        noteStructureChange();
+    }
+    return taken;
+}
+
 void Body::deleteBodyParts() {
     m_parts.clear();
     setModified();

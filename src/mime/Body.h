@@ -44,6 +44,10 @@ public:
     void insertBodyPartAt(int index, std::unique_ptr<BodyPart> part);
     // Takes the part out and hands it back (none for a bad index).
     std::unique_ptr<BodyPart> removeBodyPartAt(int index);
+    // Takes the parts at these positions out in one pass, however many, and
+    // hands them back in their order; bad and repeated positions are passed
+    // over.
+    std::vector<std::unique_ptr<BodyPart>> removeBodyPartsAt(std::vector<int> indexes);
     // Removes every part.
     void deleteBodyParts();
 

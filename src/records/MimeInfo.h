@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -90,7 +91,9 @@ public:
     CBodyPartMap m_mapBodyPart;                              // every part recorded for this message
     std::vector<CMimeBodyInfo*> m_arrayAttachmentBody;       // attachments, in walk order
     std::vector<CMimeBodyInfo*> m_arrayNormalBody;           // text bodies, in walk order
-    std::vector<CAttachmentChange> m_arrayAttachmentChange;  // newest first
+    // Newest first; a deque, so that scheduling every attachment of a mail
+    // stays linear in their number.
+    std::deque<CAttachmentChange> m_arrayAttachmentChange;
     std::u16string m_strSenderName;
     std::u16string m_strSenderAddress;
     std::vector<std::u16string> m_arrayReplyToName;

@@ -57,6 +57,90 @@ TEST(AssembleTest, RemovedPartLeavesTheOthersIntact) {
               "\r\npre\n--b\r\nContent-Type: text/plain\n\none\r\n--b--\r\nepi\n");
 }
 
+TEST(AssembleTest, RemovedPartsGoInOnePassAndTheOthersKeepTheirOrder) {
+    auto message = Parse(
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n0\n--b\n\n1\n--b\n\n2\n--b\n\n3\n"
+        "--b\n\n4\n--b--\n");
+    mime::Body& body = message->body();
+    ASSERT_EQ(body.numBodyParts(), 5);
+    const uint64_t stamp = message->structureStamp();
+    // Out of order, repeated and out of range positions.
+    std::vector<std::unique_ptr<mime::BodyPart>> taken = body.removeBodyPartsAt({3, 0, 3, 9, -1});
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0]->body().getString(), "0");
+    EXPECT_EQ(taken[1]->body().getString(), "3");
+    EXPECT_EQ(taken[0]->parent(), nullptr);
+    EXPECT_EQ(taken[1]->parent(), nullptr);
+    ASSERT_EQ(body.numBodyParts(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(body.bodyPartAt(i).body().getString(), std::string(1, "124"[i]));
+        EXPECT_EQ(body.bodyPartAt(i).parent(), &body);
+    }
+    EXPECT_NE(message->structureStamp(), stamp);
+    EXPECT_TRUE(body.removeBodyPartsAt({7}).empty());
+    message->assemble();
+    EXPECT_EQ(message->getString(),
+              "Content-Type: multipart/mixed; boundary=b\n\r\n--b\r\n\n1\r\n--b\r\n\n2\r\n"
+              "--b\r\n\n4\r\n--b--\r\n");
+}
+
+// The top message counts every change to where parts and nested messages
+// stand, and no other edit: users that keep where nodes stand rely on it.
+TEST(AssembleTest, TheStructureStampCountsWhereThePartsStand) {
+    struct Case {
+        const char* what;
+        void (*edit)(mime::Message& message);
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a field's text", [](mime::Message& m) { m.headers().subject().setText("new"); }, false},
+        {"a leaf's content",
+         [](mime::Message& m) { m.body().bodyPartAt(0).body().setString("other"); }, false},
+        {"a part added",
+         [](mime::Message& m) { m.body().addBodyPart(std::make_unique<mime::BodyPart>()); }, true},
+        {"a part removed", [](mime::Message& m) { (void)m.body().removeBodyPartAt(0); }, true},
+        {"parts removed at once",
+         [](mime::Message& m) { (void)m.body().removeBodyPartsAt({0, 1}); }, true},
+        {"every part deleted", [](mime::Message& m) { m.body().deleteBodyParts(); }, true},
+        {"a body moved into a part",
+         [](mime::Message& m) {
+             auto part = std::make_unique<mime::BodyPart>();
+             part->body() = std::move(m.body());
+             m.body().addBodyPart(std::move(part));
+         },
+         true},
+        {"a part read again with parts of its own",
+         [](mime::Message& m) {
+             m.body().bodyPartAt(0).setString(
+                 "Content-Type: multipart/mixed; boundary=i\r\n\r\n--i\r\n\r\nx\r\n--i--\r\n");
+         },
+         true},
+        {"a leaf made a nested message",
+         [](mime::Message& m) {
+             m.body().bodyPartAt(1).body().setMessage(std::make_unique<mime::Message>());
+         },
+         true},
+        {"the message parsed again", [](mime::Message& m) { m.parse(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto message = Parse(kMixed);
+        const uint64_t stamp = message->structureStamp();
+        c.edit(*message);
+        EXPECT_EQ(message->structureStamp() != stamp, c.moves);
+    }
+    // A change below a nested message counts on the top message.
+    auto message = Parse(
+        "Content-Type: message/rfc822\r\n\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+        "--b\r\n\r\nx\r\n--b--\r\n");
+    mime::Message* nested = message->body().message();
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->body().numBodyParts(), 1);
+    const uint64_t stamp = message->structureStamp();
+    (void)nested->body().removeBodyPartAt(0);
+    EXPECT_NE(message->structureStamp(), stamp);
+}
+
 TEST(AssembleTest, TextBodyBecomesMultipart) {
     // What the uuencode conversion does: a new body of a text part and an
     // attachment replaces the text body, and the entity becomes multipart

@@ -233,8 +233,7 @@ bool CMimeMessage::DeleteAttachmentFile(int32_t nIndex, int32_t dwMailIndex) {
         CAttachmentChange change;
         change.m_nIndex = static_cast<uint32_t>(nIndex);
         change.m_dwMailIndex = static_cast<uint32_t>(dwMailIndex);
-        std::vector<CAttachmentChange>& arrayChange = pMimeInfo->m_arrayAttachmentChange;
-        arrayChange.insert(arrayChange.begin(), change);
+        pMimeInfo->m_arrayAttachmentChange.push_front(change);
     }
     pMimeBodyInfo->m_bChangeScheduled = 1;
     return true;

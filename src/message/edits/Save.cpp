@@ -19,8 +19,6 @@
 // - the file is written whole or not at all: a save that fails (a full
 //   disk, an empty text) leaves the target as it was, since a host may save
 //   onto the mail's own path, and a half-written file would lose the mail.
-#include <algorithm>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -102,8 +100,8 @@ void KeepChosenContentType(mime::Body& body,
 
 // Takes the parts whose nodes are `targets` out of the mail, each whole,
 // and keeps them in arrayDetached. One walk of the mail finds them all, and
-// each body loses its parts from the last position down, so that no removal
-// moves a part another one is about to take out. Returns the targets that
+// each body loses its parts in one pass, so that taking out every part of a
+// body costs time linear in its parts. Returns the targets that
 // could not be taken out: a message (never a part of a body), and a node
 // found neither in the mail nor among the nodes that edits took out before
 // (those are gone already).
@@ -123,12 +121,9 @@ CNodeSet TakeOutParts(mime::Message& mail, const CNodeSet& targets,
     // Room first, so that a part once taken out always has its place.
     arrayDetached.reserve(arrayDetached.size() + locations.size());
     for (auto& [pHolder, arrayPosition] : positions) {
-        std::sort(arrayPosition.begin(), arrayPosition.end(), std::greater<int>());
-        for (const int nPosition : arrayPosition) {
-            std::unique_ptr<mime::BodyPart> pPart = pHolder->removeBodyPartAt(nPosition);
-            if (pPart != nullptr)
-                arrayDetached.push_back(std::move(pPart));
-        }
+        for (std::unique_ptr<mime::BodyPart>& pPart :
+             pHolder->removeBodyPartsAt(std::move(arrayPosition)))
+            arrayDetached.push_back(std::move(pPart));
         // A body without parts would be written as the text around its old
         // parts and a close delimiter, and the next parse, finding no part
         // of the body's boundary, would take whatever delimiters that text
