@@ -144,16 +144,20 @@ bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const std::u16string& 
 
 // ------------------------------------------------------------------ slots
 
+const CMimeInfo* CMimeMessage::SubjectRecord(const WCHAR* szSubject, DWORD dwMailIndex) const {
+    if (!IsMailIndexInRange(dwMailIndex))
+        return nullptr;
+    if (szSubject == nullptr) {
+        PELLORI_LOG(kMessageSource, "NULL == szSubject");
+        return nullptr;
+    }
+    return LookupMimeInfo(dwMailIndex);
+}
+
 CMimeMessage::DWORD CMimeMessage::SetSubject(const WCHAR* szSubject, int32_t dwMailIndex) {
     return Guarded("SetSubject", DWORD{0}, [&]() -> DWORD {
         const DWORD dwIndex = static_cast<DWORD>(dwMailIndex);
-        if (!IsMailIndexInRange(dwIndex))
-            return 0;
-        if (szSubject == nullptr) {
-            PELLORI_LOG(kMessageSource, "NULL == szSubject");
-            return 0;
-        }
-        if (LookupMimeInfo(dwIndex) == nullptr)
+        if (SubjectRecord(szSubject, dwIndex) == nullptr)
             return 0;
         const size_t nLength = MeasureHostText(szSubject, kMaxPathLength - 1);
         if (nLength >= static_cast<size_t>(kMaxPathLength - 1)) {
@@ -168,13 +172,7 @@ CMimeMessage::DWORD CMimeMessage::SetSubject(const WCHAR* szSubject, int32_t dwM
 CMimeMessage::DWORD CMimeMessage::PrependSubject(const WCHAR* szSubject, int32_t dwMailIndex) {
     return Guarded("PrependSubject", DWORD{0}, [&]() -> DWORD {
         const DWORD dwIndex = static_cast<DWORD>(dwMailIndex);
-        if (!IsMailIndexInRange(dwIndex))
-            return 0;
-        if (szSubject == nullptr) {
-            PELLORI_LOG(kMessageSource, "NULL == szSubject");
-            return 0;
-        }
-        const CMimeInfo* pMimeInfo = LookupMimeInfo(dwIndex);
+        const CMimeInfo* pMimeInfo = SubjectRecord(szSubject, dwIndex);
         if (pMimeInfo == nullptr)
             return 0;
         const std::u16string strAppend = FromHostText(szSubject);

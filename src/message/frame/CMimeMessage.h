@@ -278,6 +278,9 @@ private:
 
     // ------------------------------------------------------- Subject.cpp
     bool ChangeSubject(mime::Message* pMessage, const std::u16string& strSubject);
+    // The record of the message a subject text goes into; none when the index
+    // or the text is refused or the message has no record.
+    const CMimeInfo* SubjectRecord(const WCHAR* szSubject, DWORD dwMailIndex) const;
 
     // ------------------------------------------------------- Warning.cpp
     // The record of the message a notice text goes into; none when the index,
