@@ -22,8 +22,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "mime/Body.h"
-#include "mime/BodyPart.h"
 #include "mime/EncodedWord.h"
 #include "mime/MediaType.h"
 #include "mime/Parameter.h"
@@ -257,36 +255,6 @@ std::vector<String> BoundaryForms(std::string_view value) {
     Order order;
     Normalised(candidates, order, String(value));
     return std::move(candidates.values);
-}
-
-bool IsCleanBoundary(std::string_view boundary) {
-    // boundary := 0*69<bchars> bcharsnospace (RFC 2046)
-    if (boundary.empty() || boundary.size() > 70 || boundary.back() == ' ') {
-        return false;
-    }
-    for (char c : boundary) {
-        if (!(IsAlpha(c) || IsDigit(c) ||
-              std::string_view("'()+_,-./:=? ").find(c) != std::string_view::npos)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool BoundaryOccursIn(const Body& body, std::string_view boundary) {
-    String dash = "--" + String(boundary);
-    if (body.preamble().find(dash) != std::string_view::npos ||
-        body.epilogue().find(dash) != std::string_view::npos) {
-        return true;
-    }
-    for (int i = 0; i < body.numBodyParts(); ++i) {
-        String text;
-        body.bodyPartAt(i).writeTo(text);
-        if (text.find(dash) != String::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 size_t CountParts(const std::vector<Delimiter>& delimiters) {

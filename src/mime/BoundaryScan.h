@@ -9,9 +9,7 @@
 
 namespace mime {
 
-class Body;
 class MediaType;
-class Node;
 
 namespace parse {
 
@@ -49,12 +47,6 @@ std::vector<String> BoundaryCandidates(const MediaType& type);
 std::vector<String> BoundaryForms(std::string_view value);
 // True when the line at `pos` begins with "--" and one of `boundaries`.
 bool IsDelimiterLineOf(std::string_view text, size_t pos, const std::vector<String>& boundaries);
-// True for a boundary of RFC 2046 characters (one that every reader takes
-// as written).
-bool IsCleanBoundary(std::string_view boundary);
-// True when "--" boundary occurs anywhere in the body's preamble, epilogue
-// or parts (as they would be written), so that it cannot delimit them.
-bool BoundaryOccursIn(const Body& body, std::string_view boundary);
 // The number of opening delimiter lines (the parts they would make).
 size_t CountParts(const std::vector<Delimiter>& delimiters);
 // The parts the delimiters make that carry their own header fields (the

@@ -19,6 +19,7 @@
 
 #include <vector>
 
+#include "mime/Base64.h"
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
 #include "mime/BoundaryScan.h"
@@ -51,9 +52,7 @@ bool LooksBase64(std::string_view body) {
     size_t data = 0;
     for (char ch : body) {
         unsigned char c = static_cast<unsigned char>(ch);
-        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '+' || c == '/';
-        if (alpha) {
+        if (isBase64Letter(c)) {
             ++data;
         } else if (c != '=' && !parse::IsSpace(static_cast<char>(c))) {
             return false;

@@ -10,13 +10,13 @@
 
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
-#include "mime/BoundaryScan.h"
 #include "mime/Entity.h"
 #include "mime/Field.h"
 #include "mime/Headers.h"
 #include "mime/HexDigits.h"
 #include "mime/Parameter.h"
 #include "mime/ParseSupport.h"
+#include "mime/RebuiltBoundary.h"
 
 namespace mime {
 
@@ -107,6 +107,15 @@ void MediaType::createBoundary(int level) {
             return;
         }
     }
+}
+
+bool MediaType::boundaryOccursIn(const Node& node, std::string_view boundary) {
+    if (boundary.empty()) {
+        return false;
+    }
+    String text;
+    node.writeTo(text);
+    return text.find("--" + String(boundary)) != String::npos;
 }
 
 // content := type "/" subtype *(";" parameter)

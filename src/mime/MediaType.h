@@ -55,6 +55,10 @@ public:
     // body (when the field belongs to an entity) and sets it. `level` is the
     // nesting level, written into the boundary so that nested ones differ.
     void createBoundary(int level = 0);
+    // True when "--" and the boundary stand anywhere in the node as it would
+    // be written, so that a body holding the node must not be delimited by
+    // that boundary. An empty boundary occurs nowhere.
+    static bool boundaryOccursIn(const Node& node, std::string_view boundary);
 
     // [CFWS] type [CFWS] "/" [CFWS] subtype *(";" parameter), leniently.
     void parse() override;

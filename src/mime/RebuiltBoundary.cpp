@@ -47,6 +47,37 @@ bool WrittenLineOpens(std::string_view boundary, std::string_view other) {
 
 }  // namespace
 
+bool IsCleanBoundary(std::string_view boundary) {
+    // boundary := 0*69<bchars> bcharsnospace (RFC 2046)
+    if (boundary.empty() || boundary.size() > 70 || boundary.back() == ' ') {
+        return false;
+    }
+    for (char c : boundary) {
+        if (!(IsAlpha(c) || IsDigit(c) ||
+              std::string_view("'()+_,-./:=? ").find(c) != std::string_view::npos)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BoundaryOccursIn(const Body& body, std::string_view boundary) {
+    if (boundary.empty()) {
+        return false;
+    }
+    const String dash = "--" + String(boundary);
+    if (body.preamble().find(dash) != std::string_view::npos ||
+        body.epilogue().find(dash) != std::string_view::npos) {
+        return true;
+    }
+    for (int i = 0; i < body.numBodyParts(); ++i) {
+        if (MediaType::boundaryOccursIn(body.bodyPartAt(i), boundary)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
     for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
         if (const Body* outer = node_cast<Body>(n); outer && n != &body) {

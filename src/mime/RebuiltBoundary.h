@@ -1,5 +1,8 @@
 // The checks of a boundary for a rebuilt multipart body (internal to the
-// library).
+// library): every writer of a multipart body (the entity that reconciles
+// its boundary, a new boundary of a media type, the notices the message
+// object adds through MediaType::boundaryOccursIn) asks these, and the
+// candidates they weigh are the parser's own (BoundaryScan.h).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +21,15 @@ namespace parse {
 // As many delimiter lines of each boundary as an entity looks at to choose
 // between its Content-Type fields.
 constexpr size_t kDelimitersJudged = 1000;
+
+// True for a boundary of RFC 2046 characters (one that every reader takes
+// as written).
+bool IsCleanBoundary(std::string_view boundary);
+
+// True when "--" boundary occurs anywhere in the body's preamble, epilogue
+// or parts (as they would be written), so that it cannot delimit them. An
+// empty boundary occurs nowhere.
+bool BoundaryOccursIn(const Body& body, std::string_view boundary);
 
 // True when the body's boundary would split one of the bodies that hold it:
 // by the boundary they were split with, or by any boundary one of their

@@ -116,15 +116,6 @@ void WrapInMixed(mime::Message& message, CMimeInfo* pMimeInfo) {
     body.addBodyPart(std::move(pFirst));
 }
 
-// True when a delimiter line of the boundary could stand in the part's text.
-bool BoundaryOccursIn(const mime::BodyPart& part, const mime::String& strBoundary) {
-    if (strBoundary.empty())
-        return false;
-    mime::String strText;
-    part.writeTo(strText);
-    return strText.find("--" + strBoundary) != mime::String::npos;
-}
-
 }  // namespace
 
 std::unique_ptr<mime::BodyPart> NewNoticePart(std::string_view strText,
@@ -167,8 +158,8 @@ void AppendNoticePart(mime::Message& message, CMimeInfo* pMimeInfo,
     // The text of a notice may hold a line that reads as a delimiter of the
     // body it joins (AddBodyMessage copies the mail's own text): the body is
     // then written with a boundary that occurs in none of its parts.
-    if (bRenewBoundary || BoundaryOccursIn(added, body.boundary()) ||
-        BoundaryOccursIn(added, type.boundary()))
+    if (bRenewBoundary || mime::MediaType::boundaryOccursIn(added, body.boundary()) ||
+        mime::MediaType::boundaryOccursIn(added, type.boundary()))
         type.createBoundary(message.multipartDepth());
 }
 
