@@ -176,6 +176,22 @@ std::u16string BuildPathToNative(std::string_view path);
 // zh_TW 950, ru 1251, else 1252).
 uint32_t AnsiCodePage();
 
+// Holds the ANSI code page on this thread while the object lives: AnsiCodePage
+// answers with the page it had when the outermost scope began. The parse of a
+// mail converts every header text with it, thousands of asks, and on posix
+// each ask looks at the environment again; Windows fixes the code page for
+// the process's life, so a scope changes nothing there.
+class AnsiCodePageScope {
+public:
+    AnsiCodePageScope();
+    ~AnsiCodePageScope();
+    AnsiCodePageScope(const AnsiCodePageScope&) = delete;
+    AnsiCodePageScope& operator=(const AnsiCodePageScope&) = delete;
+
+private:
+    bool m_outermost = false;
+};
+
 // Code page numbers with a name of their own.
 enum : uint32_t {
     kCpAcp = 0,

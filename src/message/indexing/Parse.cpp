@@ -232,6 +232,8 @@ CMimeMessage::DWORD CMimeMessage::ParseBuffer() {
 }
 
 CMimeMessage::DWORD CMimeMessage::ParseAndIndex() {
+    // One code page for every header text of the walk, asked for once.
+    const platform::AnsiCodePageScope codePage;
     ParseTree(*m_pMailMessage);
     DWORD dwRet = CheckParseOK();
     if (HasHeaderBits(dwRet)) {

@@ -183,7 +183,28 @@ uint32_t AnsiCodePageOf(const char* acp, const char* const* locale) {
 
 }  // namespace
 
+namespace {
+
+// The page a scope holds on this thread; 0 (never a page) while none does.
+thread_local uint32_t t_heldCodePage = 0;
+
+}  // namespace
+
+AnsiCodePageScope::AnsiCodePageScope() {
+    if (t_heldCodePage == 0) {
+        t_heldCodePage = AnsiCodePage();
+        m_outermost = true;
+    }
+}
+
+AnsiCodePageScope::~AnsiCodePageScope() {
+    if (m_outermost)
+        t_heldCodePage = 0;
+}
+
 uint32_t AnsiCodePage() {
+    if (t_heldCodePage != 0)
+        return t_heldCodePage;
     // Asked for at every conversion of a header text: the answer is kept
     // with the values it came from and worked out again only when one of
     // them changed (tests change PELLORI_ACP while running). The environment

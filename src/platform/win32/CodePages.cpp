@@ -25,6 +25,9 @@ uint32_t AnsiCodePage() {
     return ::GetACP();
 }
 
+AnsiCodePageScope::AnsiCodePageScope() = default;
+AnsiCodePageScope::~AnsiCodePageScope() = default;
+
 bool IsValidCodePage(uint32_t codePage) {
     return codePage != kCpAcp && ::IsValidCodePage(codePage) != FALSE;
 }

@@ -76,4 +76,24 @@ TEST_F(AnsiCodePageTest, PelloriAcpComesFirstWhenItNamesAUsablePage) {
     }
 }
 
+TEST_F(AnsiCodePageTest, AScopeHoldsThePageUntilTheOutermostEnds) {
+    ::setenv("PELLORI_ACP", "949", 1);
+    {
+        const platform::AnsiCodePageScope outer;
+        ::setenv("PELLORI_ACP", "932", 1);
+        EXPECT_EQ(platform::AnsiCodePage(), 949u);
+        {
+            const platform::AnsiCodePageScope inner;
+            EXPECT_EQ(platform::AnsiCodePage(), 949u);
+        }
+        // The inner scope's end leaves the outer one's page held.
+        EXPECT_EQ(platform::AnsiCodePage(), 949u);
+    }
+    EXPECT_EQ(platform::AnsiCodePage(), 932u);
+    // A scope begun now holds the page as it stands now.
+    const platform::AnsiCodePageScope later;
+    ::setenv("PELLORI_ACP", "1251", 1);
+    EXPECT_EQ(platform::AnsiCodePage(), 932u);
+}
+
 }  // namespace
