@@ -251,13 +251,21 @@ std::unique_ptr<PageTables> MakeTables(uint32_t codePage, const char* iconvName,
 }
 
 const PageTables* TablesOf(uint32_t codePage, const char* iconvName, bool doubleByte) {
+    // The page asked for last on this thread, without the lock: tables are
+    // never freed, and a mail's texts mostly come in one page.
+    thread_local uint32_t t_lastPage = 0;
+    thread_local const PageTables* t_lastTables = nullptr;
+    if (t_lastTables != nullptr && t_lastPage == codePage)
+        return t_lastTables;
     static std::mutex mutex;
     static std::map<uint32_t, std::unique_ptr<PageTables>> made;
     const std::lock_guard<std::mutex> lock(mutex);
     auto it = made.find(codePage);
     if (it == made.end())
         it = made.emplace(codePage, MakeTables(codePage, iconvName, doubleByte)).first;
-    return it->second.get();
+    t_lastPage = codePage;
+    t_lastTables = it->second.get();
+    return t_lastTables;
 }
 
 void AppendLittleEndian(std::u16string* out, const char* bytes, size_t count) {
@@ -382,12 +390,17 @@ uint32_t DecodeSingleByte(uint32_t codePage, const char* iconvName, std::string_
     const PageTables* tables = TablesOf(codePage, iconvName, false);
     if (!tables)
         return kErrorInvalidParameter;
-    out->reserve(bytes.size());
+    // Written in place: one character for every byte.
+    const size_t start = out->size();
+    out->resize(start + bytes.size());
+    char16_t* put = out->data() + start;
     for (unsigned char c : bytes) {
         const char16_t ch = tables->single[c];
-        if (strict && c >= 0x80 && IsPrivateUse(ch))
+        if (strict && c >= 0x80 && IsPrivateUse(ch)) {
+            out->resize(static_cast<size_t>(put - out->data()));
             return kErrorNoUnicodeTranslation;
-        out->push_back(ch);
+        }
+        *put++ = ch;
     }
     return kErrorSuccess;
 }
