@@ -1,7 +1,7 @@
 // Every part a mail reader would show or open reaches the host through the
 // table, decoded, and a part a reader offers as a file can be removed: a
-// table of small mails, each with a marker in one payload, the form that
-// used to hide it beside the sound one. For each mail the marker must be in
+// table of small mails, each with a marker in one payload, in a form that
+// a reader shows and a careless parser misses, beside the sound one. For each mail the marker must be in
 // exactly one file the host writes (an attachment or a text body), decoded;
 // an attachment that holds it is removed and the saved mail, parsed again,
 // has the index the removal describes and the marker nowhere.

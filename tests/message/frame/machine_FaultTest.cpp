@@ -61,8 +61,8 @@ protected:
     platform::testing::ScopedFileFaults m_faults;
 };
 
-// A read error in the middle of the file used to end the read as if the
-// file ended there: Open returned 0 with half the mail indexed.
+// A read error in the middle of the file is the system's error, not the end
+// of the file: half a mail indexed would hide the rest from the scanner.
 TEST_F(MachineFaultTest, AReadErrorIsTheSystemsCodeWithNothingIndexed) {
     LogCapture log;
     platform::testing::FailReadsAfter(u"mail.eml", 4096, platform::kErrorIoDevice);
@@ -78,7 +78,8 @@ TEST_F(MachineFaultTest, AReadErrorIsTheSystemsCodeWithNothingIndexed) {
     EXPECT_EQ(obj->GetAttachmentCount(0), 1u);
 }
 
-// A device used to be read without end (/dev/zero filled the memory).
+// Only a regular file is a mail: a device (/dev/zero) would be read without
+// end, until the memory is full.
 TEST_F(MachineFaultTest, ADeviceIsRefusedBeforeAByteIsRead) {
     LogCapture log;
     auto obj = NewObject();
@@ -89,8 +90,8 @@ TEST_F(MachineFaultTest, ADeviceIsRefusedBeforeAByteIsRead) {
     EXPECT_EQ(OpenPath(*obj, m_folder), platform::kErrorAccessDenied);
 }
 
-// SaveAs onto the mail's own path on a full disk used to truncate the mail
-// first and then fail with 112: the mail was lost.
+// SaveAs onto the mail's own path on a full disk fails with 112 and keeps the
+// mail: the target is replaced only by a whole new file.
 TEST_F(MachineFaultTest, ASaveOntoItsOwnPathOnAFullDiskKeepsTheMail) {
     auto obj = NewObject();
     ASSERT_EQ(OpenPath(*obj, m_mail), 0u);
@@ -112,8 +113,8 @@ TEST_F(MachineFaultTest, ASaveOntoItsOwnPathOnAFullDiskKeepsTheMail) {
     EXPECT_EQ(saved->GetAttachmentCount(0), 1u);
 }
 
-// A part file that could not be written whole used to stay behind, cut
-// short, for the scanner to take for the part.
+// A part file that could not be written whole does not stay behind: cut
+// short, the scanner would take it for the part.
 TEST_F(MachineFaultTest, APartFileThatFailsIsRemovedOrKept) {
     auto obj = NewObject();
     ASSERT_EQ(OpenPath(*obj, m_mail), 0u);
