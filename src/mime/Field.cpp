@@ -25,7 +25,7 @@ constexpr size_t kMaxLine = 998;
 
 bool NameIs(std::string_view name, std::initializer_list<std::string_view> names) {
     for (std::string_view n : names) {
-        if (Strcasecmp(name, n) == 0) {
+        if (EqualsNoCase(name, n)) {
             return true;
         }
     }
@@ -98,7 +98,7 @@ Field::Field(std::string_view name, std::string_view bodyText)
 
 Field::~Field() = default;
 
-String Field::fieldName() const {
+const String& Field::fieldName() const {
     return m_name;
 }
 

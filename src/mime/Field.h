@@ -25,7 +25,7 @@ public:
     Field(std::string_view name, std::string_view bodyText);
     ~Field() override;
 
-    String fieldName() const;
+    const String& fieldName() const;
     void setFieldName(std::string_view name);
     FieldBody& fieldBody() { return *m_body; }
     const FieldBody& fieldBody() const { return *m_body; }

@@ -250,7 +250,7 @@ void Headers::parse() {
 
 bool Headers::hasField(std::string_view name) const {
     for (const auto& f : m_fields) {
-        if (Strcasecmp(f->fieldName(), name) == 0 &&
+        if (EqualsNoCase(f->fieldName(), name) &&
             !(f->m_createdEmpty && f->fieldBody().getString().empty() && !f->isModified())) {
             return true;
         }
@@ -260,7 +260,7 @@ bool Headers::hasField(std::string_view name) const {
 
 Field* Headers::findField(std::string_view name) {
     for (auto& f : m_fields) {
-        if (Strcasecmp(f->fieldName(), name) == 0) {
+        if (EqualsNoCase(f->fieldName(), name)) {
             return f.get();
         }
     }

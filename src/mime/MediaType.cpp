@@ -62,7 +62,7 @@ MediaType::Type MediaType::typeAsEnum() const {
         return NULL_TYPE;
     }
     for (const auto& t : kTypes) {
-        if (Strcasecmp(m_type, t.name) == 0) {
+        if (EqualsNoCase(m_type, t.name)) {
             return t.type;
         }
     }

@@ -34,6 +34,20 @@ String lowerCased(std::string_view text);
 // of the other sorts first.
 int Strcasecmp(std::string_view a, std::string_view b);
 
+// Strcasecmp(a, b) == 0, told by the sizes first: the test of a name against
+// a list of names settles most of them without a byte compared.
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (toLowerAscii(a[i]) != toLowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // As Strcasecmp over at most the first n bytes of each text.
 int Strncasecmp(std::string_view a, std::string_view b, std::size_t n);
 

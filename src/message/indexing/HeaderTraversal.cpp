@@ -41,7 +41,7 @@ uint32_t HeaderFieldKind(std::string_view strFieldName, bool bBodyPart) {
         {"SUBJECT", kFieldSubject}, {"DATE", kFieldDate},
     };
     for (const Entry& entry : kKinds) {
-        if (mime::Strcasecmp(strFieldName, entry.szName) == 0)
+        if (mime::EqualsNoCase(strFieldName, entry.szName))
             return entry.dwKind;
     }
     return bBodyPart ? kFieldPartOther : kFieldOther;

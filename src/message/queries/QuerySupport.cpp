@@ -1,6 +1,7 @@
 #include "message/queries/QuerySupport.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/Text.h"
 #include "mime/Base64.h"
@@ -71,6 +72,24 @@ platform::Disposition Creation(bool bCreateNew) {
     return bCreateNew ? platform::Disposition::CreateNew : platform::Disposition::CreateAlways;
 }
 
+// Room for the decoded bytes of one piece of a part, left uncleared: the
+// decoder writes each byte before it is written out, and clearing twice a
+// text part's size for every part cost more than decoding it.
+class ScratchBuffer {
+public:
+    char* Get(size_t nSize) {
+        if (nSize > m_nSize) {
+            m_pData.reset(new char[nSize]);
+            m_nSize = nSize;
+        }
+        return m_pData.get();
+    }
+
+private:
+    std::unique_ptr<char[]> m_pData;
+    size_t m_nSize = 0;
+};
+
 }  // namespace
 
 // A write that fails, a full disk included, leaves no partial file for the
@@ -88,14 +107,15 @@ uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
     // The buffer is no larger than the part needs: most parts are small, and
     // clearing 192 KiB for each of them cost more than decoding them.
     constexpr size_t kPiece = 256 * 1024;
-    mime::String strBuffer(
-        mime::Base64DecodeState::maxStepOutput(std::min(kPiece, strBase64.size())), '\0');
+    ScratchBuffer buffer;
+    char* const pBuffer =
+        buffer.Get(mime::Base64DecodeState::maxStepOutput(std::min(kPiece, strBase64.size())));
     return platform::WriteWholeFile(strPath, Creation(bCreateNew), [&](platform::File& file) {
         mime::Base64DecodeState state;
         state.init();
         for (size_t nAt = 0; nAt < strBase64.size(); nAt += kPiece) {
-            const size_t nBytes = state.step(strBase64.substr(nAt, kPiece), strBuffer.data());
-            if (const uint32_t dwWrite = file.WriteAll(strBuffer.data(), nBytes); dwWrite != 0)
+            const size_t nBytes = state.step(strBase64.substr(nAt, kPiece), pBuffer);
+            if (const uint32_t dwWrite = file.WriteAll(pBuffer, nBytes); dwWrite != 0)
                 return dwWrite;
         }
         // Each byte is written as soon as it is complete; finish only drops a
@@ -108,22 +128,19 @@ uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
 uint32_t WriteQuotedPrintablePartFile(std::u16string_view strPath, bool bCreateNew,
                                       std::string_view strText) {
     constexpr size_t kPiece = 256 * 1024;
-    mime::String strBuffer;
+    ScratchBuffer buffer;
     return platform::WriteWholeFile(strPath, Creation(bCreateNew), [&](platform::File& file) {
         mime::QuotedPrintableDecodeState state;
         state.init(true);
         for (size_t nAt = 0; nAt < strText.size(); nAt += kPiece) {
             const std::string_view strPiece = strText.substr(nAt, kPiece);
-            const size_t nNeeded = state.maxStepOutput(strPiece.size());
-            if (strBuffer.size() < nNeeded)
-                strBuffer.resize(nNeeded);
-            const size_t nBytes = state.step(strPiece, strBuffer.data());
-            if (const uint32_t dwWrite = file.WriteAll(strBuffer.data(), nBytes); dwWrite != 0)
+            char* const pBuffer = buffer.Get(state.maxStepOutput(strPiece.size()));
+            const size_t nBytes = state.step(strPiece, pBuffer);
+            if (const uint32_t dwWrite = file.WriteAll(pBuffer, nBytes); dwWrite != 0)
                 return dwWrite;
         }
-        if (strBuffer.size() < state.maxFinishOutput())
-            strBuffer.resize(state.maxFinishOutput());
-        const size_t nLast = state.finish(strBuffer.data());
-        return file.WriteAll(strBuffer.data(), nLast);
+        char* const pBuffer = buffer.Get(state.maxFinishOutput());
+        const size_t nLast = state.finish(pBuffer);
+        return file.WriteAll(pBuffer, nLast);
     });
 }

@@ -27,12 +27,17 @@ using posix::Fail;
 namespace {
 
 constexpr off_t kLockBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
+// In this order the bytes of the common opens lie side by side, each taken
+// with one lock call: a mail read with read and write shared (reading, deny
+// delete), a read that shares reading alone (and deny write), and a file
+// created for reading and writing that shares nothing (all five).
 enum LockByte : off_t {
     kReading = 0,
-    kWriting = 1,
-    kDenyRead = 2,
-    kDenyWrite = 3,
-    kDenyDelete = 4,
+    kDenyDelete = 1,
+    kDenyWrite = 2,
+    kWriting = 3,
+    kDenyRead = 4,
+    kLastLockByte = kDenyRead,
 };
 
 // Shared locks on the bytes from `first` to `last`, with one call.
@@ -73,7 +78,7 @@ bool ShareModesAllow(int fd, bool read, bool write, uint32_t share, bool created
     // A write-only descriptor cannot take read locks; the file is then opened
     // read-write where permissions allow it (see Open), and otherwise this open
     // does not take part in share checks rather than fail.
-    bool take[kDenyDelete + 1] = {};
+    bool take[kLastLockByte + 1] = {};
     take[kReading] = read;
     take[kWriting] = write;
     take[kDenyRead] = !shareRead;
@@ -81,13 +86,13 @@ bool ShareModesAllow(int fd, bool read, bool write, uint32_t share, bool created
     take[kDenyDelete] = (share & kShareDelete) == 0;
     // Neighbouring bytes are locked together: a file opens with one or two
     // lock calls instead of one per byte.
-    for (int first = 0; first <= kDenyDelete;) {
+    for (int first = 0; first <= kLastLockByte;) {
         if (!take[first]) {
             ++first;
             continue;
         }
         int last = first;
-        while (last < kDenyDelete && take[last + 1])
+        while (last < kLastLockByte && take[last + 1])
             ++last;
         TakeShared(fd, first, last);
         first = last + 1;
@@ -95,7 +100,7 @@ bool ShareModesAllow(int fd, bool read, bool write, uint32_t share, bool created
     if (created)
         return true;
     // Most files have no other open: one look at all the bytes settles it.
-    if (!HeldByOther(fd, kReading, kDenyDelete))
+    if (!HeldByOther(fd, kReading, kLastLockByte))
         return true;
     if (read && HeldByOther(fd, kDenyRead))
         return false;
@@ -230,8 +235,10 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
             return Fail(kErrorAccessDenied);  // a folder opened as a file
         }
         // Of the status flags F_SETFL can change this open set only
-        // O_NONBLOCK, so clearing them all clears just that one.
-        ::fcntl(fd, F_SETFL, 0);
+        // O_NONBLOCK, so clearing them all clears just that one. A plain
+        // file never blocks, so on one the flag changes nothing and stays.
+        if (!S_ISREG(st.st_mode))
+            ::fcntl(fd, F_SETFL, 0);
     } else {
         st.st_mode = S_IFREG;
     }
