@@ -138,20 +138,40 @@ std::u16string Copy(const PELLORI_WCHAR* text) {
     return out;
 }
 
-// The folder of this process's files, made once.
-const std::u16string& Folder() {
-    static const std::u16string folder = [] {
-        std::u16string path = platform::TempFolder() + u"pellori-msgfuzz-";
-        for (char c : std::to_string(platform::ProcessId())) path.push_back(char16_t(c));
-        path.push_back(platform::PathSeparator());
-        platform::CreateDirectory(path);
-        std::atexit([] {
+// The folder of this process's files, made once and removed when the
+// process ends. The removal is the destructor of the object that holds the
+// path: a handler registered while the path was being made would run only
+// after the path itself was destroyed, and read freed memory (under the
+// address sanitizer its first characters are overwritten, so that the folder
+// stayed behind or, where they form a lone surrogate, the conversion of the
+// path threw out of exit and ended the process by a signal).
+class ProcessFolder {
+public:
+    ProcessFolder() {
+        m_path = platform::TempFolder() + u"pellori-msgfuzz-";
+        for (char c : std::to_string(platform::ProcessId())) m_path.push_back(char16_t(c));
+        m_path.push_back(platform::PathSeparator());
+        platform::CreateDirectory(m_path);
+    }
+    ~ProcessFolder() {
+        try {
             std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::path(Folder()), ignored);
-        });
-        return path;
-    }();
-    return folder;
+            std::filesystem::remove_all(std::filesystem::path(m_path), ignored);
+        } catch (...) {
+            // A folder that cannot be named is left; the process ends anyway.
+        }
+    }
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+    const std::u16string& Path() const { return m_path; }
+
+private:
+    std::u16string m_path;
+};
+
+const std::u16string& Folder() {
+    static const ProcessFolder folder;
+    return folder.Path();
 }
 
 std::u16string FilePath(const char16_t* name) {
