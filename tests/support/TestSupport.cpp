@@ -46,13 +46,21 @@ std::string ReadFixture(std::string_view name) {
     return bytes;
 }
 
+// The name holds the process id, which is not enough: wine hands the ids of
+// ended processes out again within one session, and a folder an earlier test
+// program left would come back with its files. A name that exists is passed
+// over.
 std::u16string NewTempFolder() {
     static std::atomic<int> counter{0};
-    std::u16string base = platform::TempFolder();
-    const std::string leaf =
-        foundation::Format("pellori-test-%u-%d", platform::ProcessId(), counter++);
-    std::u16string folder = base + foundation::Utf8ToUtf16(leaf);
-    platform::CreateDirectory(folder);
+    const std::u16string base = platform::TempFolder();
+    std::u16string folder;
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const std::string leaf =
+            foundation::Format("pellori-test-%u-%d", platform::ProcessId(), counter++);
+        folder = base + foundation::Utf8ToUtf16(leaf);
+        if (platform::CreateDirectory(folder) != platform::kErrorAlreadyExists)
+            break;
+    }
     folder.push_back(platform::PathSeparator());
     return folder;
 }
