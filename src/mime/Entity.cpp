@@ -17,8 +17,10 @@
 // count as the parser counts them.
 #include "mime/Entity.h"
 
+#include <optional>
 #include <vector>
 
+#include "mime/AssemblyRun.h"
 #include "mime/Base64.h"
 #include "mime/Body.h"
 #include "mime/BodyPart.h"
@@ -350,6 +352,13 @@ void Entity::assemble() {
     if (!isModified()) {
         return;
     }
+    // The outermost entity writes the whole text once (AssemblyRun.h); the
+    // run begins before its boundary is reconciled, so that the parts
+    // assembled meanwhile wait for that write too.
+    std::optional<AssemblyRun> run;
+    if (AssemblyRun::current() == nullptr || !AssemblyRun::current()->holds(*this)) {
+        run.emplace(*this);
+    }
     // Before the parts, so that theirs are judged beside this one; and
     // again after them: a rebuilt part may declare another boundary than it
     // was read with, which a line of this body went on into.
@@ -365,6 +374,11 @@ void Entity::assembleChildren() {
 }
 
 void Entity::writeChildren(String& out) const {
+    writeHead(out);
+    m_body->writeTo(out);
+}
+
+void Entity::writeHead(String& out) const {
     const Settings settings = currentSettings();
     size_t start = out.size();
     m_headers->writeTo(out);
@@ -373,7 +387,6 @@ void Entity::writeChildren(String& out) const {
         if (out.size() > start && out.back() != '\n') {
             out += TextUtil::EOL_CHARS;
         }
-        m_body->writeTo(out);
         return;
     }
     if (out.size() == start) {
@@ -382,14 +395,12 @@ void Entity::writeChildren(String& out) const {
         if (class_().id() == ClassId::BodyPart) {
             out += settings.lineEnd();
         }
-        m_body->writeTo(out);
         return;
     }
     if (out.back() != '\n' && out.back() != '\r') {
         out += settings.lineEnd();
     }
     out += settings.lineEnd();
-    m_body->writeTo(out);
 }
 
 }  // namespace mime

@@ -57,6 +57,10 @@ protected:
     void writeChildren(String& out) const override;
 
 private:
+    // What writeChildren writes before the body: the header block and the
+    // line that ends it.
+    void writeHead(String& out) const;
+
     void chooseDuplicates();
     void reconcileBoundary();
     // Stops the parse at a bound: the bytes from `bodyBegin` on become the
@@ -72,6 +76,7 @@ private:
     bool m_restOfHeadersInBody = false;  // the budget ran out in the header block
 
     friend class Body;
+    friend class Node;
 };
 
 }  // namespace mime

@@ -113,9 +113,7 @@ bool MediaType::boundaryOccursIn(const Node& node, std::string_view boundary) {
     if (boundary.empty()) {
         return false;
     }
-    String text;
-    node.writeTo(text);
-    return text.find("--" + String(boundary)) != String::npos;
+    return node.writtenContains("--" + String(boundary));
 }
 
 // content := type "/" subtype *(";" parameter)

@@ -1,7 +1,9 @@
 // The node base: shared text slices, change marks and class identity.
 #include "mime/Node.h"
 
+#include "mime/AssemblyRun.h"
 #include "mime/Body.h"
+#include "mime/Entity.h"
 #include "mime/Library.h"
 #include "mime/Message.h"
 #include "mime/ParseSupport.h"
@@ -83,12 +85,107 @@ void Node::setModified() {
     }
 }
 
+thread_local AssemblyRun* AssemblyRun::s_current = nullptr;
+
+AssemblyRun::AssemblyRun(Node& top) : m_top(top), m_outer(s_current) {
+    s_current = this;
+}
+
+AssemblyRun::~AssemblyRun() {
+    s_current = m_outer;
+    // Left by an exception: the nodes are rebuilt by the next assembly.
+    for (Node* node : m_pending) {
+        if (node->m_pending) {
+            node->m_pending = false;
+            node->m_modified = true;
+        }
+    }
+}
+
+bool AssemblyRun::holds(const Node& node) const {
+    for (const Node* n = &node; n != nullptr; n = n->parent()) {
+        if (n == &m_top) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AssemblyRun::defers(const Node& node) {
+    const ClassId id = node.class_().id();
+    return id == ClassId::Body || node.class_().isA(ClassId::Entity);
+}
+
+void AssemblyRun::addPending(Node& node) {
+    node.m_pending = true;
+    m_pending.push_back(&node);
+}
+
+void AssemblyRun::noteWritten(const Node& node, const String& out, size_t begin) {
+    if (&out != m_out) {
+        return;
+    }
+    // A plain body (no parts, no nested message: no nodes below it) written
+    // as it stands takes the written bytes too, so that the buffer it was
+    // set from can go.
+    const Body* body = node_cast<Body>(&node);
+    const bool plain = body != nullptr && !node.m_modified && body->numBodyParts() == 0 &&
+                       body->message() == nullptr;
+    if (node.m_pending || plain) {
+        m_written.push_back({const_cast<Node*>(&node), begin, out.size() - begin});
+    }
+}
+
+void AssemblyRun::run() {
+    m_top.assembleChildren();
+    String out;
+    m_out = &out;
+    m_top.writeChildren(out);
+    m_out = nullptr;
+    TextSlice text = TextSlice::Own(std::move(out));
+    for (const Written& w : m_written) {
+        if (w.node->m_pending || !w.node->m_modified) {
+            w.node->m_text = text.sub(w.begin, w.length);
+            w.node->m_pending = false;
+        }
+    }
+    // The rest were written into copies only (or not at all): each takes
+    // its own text, as written from its children.
+    for (Node* node : m_pending) {
+        if (node->m_pending) {
+            String own;
+            node->writeChildren(own);
+            node->m_text = TextSlice::Own(std::move(own));
+            node->m_pending = false;
+        }
+    }
+    m_pending.clear();
+    m_top.m_text = std::move(text);
+    m_top.m_modified = false;
+}
+
 void Node::assemble() {
     if (!m_modified) {
         return;
     }
     const SettingsReading reading;
+    AssemblyRun* run = AssemblyRun::current();
+    if (run == nullptr || !run->holds(*this)) {
+        AssemblyRun own(*this);
+        own.run();
+        return;
+    }
+    if (&run->top() == this) {
+        run->run();
+        return;
+    }
     assembleChildren();
+    if (AssemblyRun::defers(*this)) {
+        // Written by the outermost node, with this one's bytes in place.
+        m_modified = false;
+        run->addPending(*this);
+        return;
+    }
     String out;
     writeChildren(out);
     m_text = TextSlice::Own(std::move(out));
@@ -96,12 +193,46 @@ void Node::assemble() {
 }
 
 void Node::writeTo(String& out) const {
-    if (m_modified) {
+    AssemblyRun* run = AssemblyRun::current();
+    const size_t begin = out.size();
+    if (m_modified || m_pending) {
         const SettingsReading reading;
         writeChildren(out);
     } else {
         out.append(getString());
     }
+    if (run != nullptr) {
+        run->noteWritten(*this, out, begin);
+    }
+}
+
+bool Node::writtenContains(std::string_view needle) const {
+    if (needle.empty()) {
+        return true;
+    }
+    if (!m_modified && !m_pending) {
+        return getString().find(needle) != std::string_view::npos;
+    }
+    const Entity* entity = node_cast<Entity>(this);
+    const Body* body = entity ? &entity->body() : nullptr;
+    if (body == nullptr || body->m_modified || body->m_pending) {
+        String text;
+        writeTo(text);
+        return text.find(needle) != String::npos;
+    }
+    // As writeChildren writes it: the head, then the body as it stands; the
+    // needle may also stand across the two.
+    const SettingsReading reading;
+    String head;
+    entity->writeHead(head);
+    const std::string_view rest = body->getString();
+    if (head.find(needle) != String::npos || rest.find(needle) != std::string_view::npos) {
+        return true;
+    }
+    const size_t keep = needle.size() - 1;
+    String seam = head.substr(head.size() > keep ? head.size() - keep : 0);
+    seam.append(rest.substr(0, keep));
+    return seam.find(needle) != String::npos;
 }
 
 void Node::writeChildren(String& out) const {

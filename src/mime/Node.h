@@ -114,6 +114,9 @@ public:
     // Writes the node as assemble() would make it, without changing the node
     // (used for deep copies and to measure).
     void writeTo(String& out) const;
+    // True when the text writeTo would write holds `needle`; the body of an
+    // entity that stands as it is gets searched in place, not copied.
+    bool writtenContains(std::string_view needle) const;
 
     // The repair sink of the tree this node belongs to (installed on its top
     // message), or none.
@@ -156,6 +159,12 @@ private:
     TextSlice m_text;
     Node* m_parent = nullptr;
     bool m_modified = false;
+    // Assembled inside an assembly that is still going on: the node's text
+    // is written once, by the outermost node, into the text of that node
+    // (see assemble()); until then writeTo writes it from its children.
+    bool m_pending = false;
+
+    friend class AssemblyRun;
 
     // The parser's internal access (ParseSupport.h).
     friend struct NodeAccess;
