@@ -37,6 +37,12 @@ public:
     void noteWritten(const Node& node, const String& out, size_t begin);
     // Assembles the top's children, writes its text and hands the slices out.
     void run();
+    // A buffer for a text written only to be judged (a rebuilt body read
+    // back), handed back after use: the next such text, and at last the
+    // top's own, is written into the same memory rather than into pages new
+    // to the process.
+    String takeScratch();
+    void returnScratch(String&& text);
 
 private:
     struct Written {
@@ -52,6 +58,7 @@ private:
     const String* m_out = nullptr;
     std::vector<Node*> m_pending;
     std::vector<Written> m_written;
+    String m_scratch;
 };
 
 }  // namespace mime

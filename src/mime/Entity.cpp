@@ -270,10 +270,16 @@ void Entity::reconcileBoundary() {
     auto readsBack = [&](const String& b) {
         const String kept = body.m_boundary;
         body.m_boundary = b;
-        String text;
+        AssemblyRun* run = AssemblyRun::current();
+        String text = run ? run->takeScratch() : String();
         body.writeChildren(text);
         body.m_boundary = kept;
-        return parse::ReadsBack(*m_headers, type, text, b, body.m_parts.size(), !body.m_omitClose);
+        const bool same =
+            parse::ReadsBack(*m_headers, type, text, b, body.m_parts.size(), !body.m_omitClose);
+        if (run) {
+            run->returnScratch(std::move(text));
+        }
+        return same;
     };
     // The boundary the body was read with may stand inside a line of its
     // text ("x--b" in the preamble): the mail came so, and only a line that

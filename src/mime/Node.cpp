@@ -136,9 +136,22 @@ void AssemblyRun::noteWritten(const Node& node, const String& out, size_t begin)
     }
 }
 
+String AssemblyRun::takeScratch() {
+    String text = std::move(m_scratch);
+    m_scratch = String();
+    text.clear();
+    return text;
+}
+
+void AssemblyRun::returnScratch(String&& text) {
+    if (text.capacity() > m_scratch.capacity()) {
+        m_scratch = std::move(text);
+    }
+}
+
 void AssemblyRun::run() {
     m_top.assembleChildren();
-    String out;
+    String out = takeScratch();
     m_out = &out;
     m_top.writeChildren(out);
     m_out = nullptr;
