@@ -281,4 +281,61 @@ TEST(AssembleTest, NestedMessageEdit) {
               "text/plain\r\n\r\nx");
 }
 
+// The entities and bodies of a rebuilt tree take their texts from the one
+// text the message writes: each must hold its own bytes, as read again, and
+// keep them once the message is gone.
+TEST(AssembleTest, RebuiltNodesHoldTheirOwnBytes) {
+    auto message = Parse(kMixed);
+    message->body().bodyPartAt(0).body().setString("first, set\r\n");
+    auto nested = std::make_unique<mime::BodyPart>(
+        "Content-Type: message/rfc822\r\n\r\nSubject: inner\r\n\r\ninner body");
+    nested->body().message()->headers().subject().setText("changed");
+    message->body().addBodyPart(std::move(nested));
+    message->assemble();
+
+    const std::string out(message->getString());
+    auto again = Parse(out);
+    ASSERT_EQ(again->body().numBodyParts(), 3) << out;
+    for (int i = 0; i < 3; ++i) {
+        const mime::BodyPart& part = message->body().bodyPartAt(i);
+        EXPECT_FALSE(part.isModified());
+        EXPECT_EQ(part.getString(), again->body().bodyPartAt(i).getString()) << i;
+        EXPECT_EQ(part.body().getString(), again->body().bodyPartAt(i).body().getString()) << i;
+    }
+    const mime::Message* inner = message->body().bodyPartAt(2).body().message();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getString(), "Subject: changed\r\n\r\ninner body");
+    EXPECT_EQ(inner->body().getString(), "inner body");
+
+    std::unique_ptr<mime::BodyPart> kept = message->body().removeBodyPartAt(2);
+    message.reset();
+    EXPECT_EQ(kept->body().message()->getString(), "Subject: changed\r\n\r\ninner body");
+}
+
+// A new boundary must not stand in a part as it would be written: in its
+// header block, in a body kept as set, or in a body rebuilt from parts.
+TEST(AssembleTest, BoundaryIsFoundWhereverThePartWritesIt) {
+    struct Case {
+        const char* name;
+        const char* filename;
+        const char* body;
+        bool found;
+    };
+    const Case cases[] = {
+        {"in the header block", "a--zz.exe", "plain\r\n", true},
+        {"in the body as set", "a.exe", "x\r\n--zz\r\n", true},
+        {"at the body's first byte", "a.exe", "--zz", true},
+        {"nowhere", "a.exe", "-zz z--z\r\n", false},
+    };
+    for (const Case& c : cases) {
+        mime::BodyPart part;
+        part.headers().contentDisposition().setFilename(c.filename);
+        part.body().setString(c.body);
+        EXPECT_EQ(mime::MediaType::boundaryOccursIn(part, "zz"), c.found) << c.name;
+        // The same once the body was changed from outside (no longer as set).
+        part.body().setPreamble("");
+        EXPECT_EQ(mime::MediaType::boundaryOccursIn(part, "zz"), c.found) << c.name;
+    }
+}
+
 }  // namespace
