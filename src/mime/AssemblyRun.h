@@ -2,10 +2,11 @@
 // library): the entities and bodies below it are assembled without writing
 // (pending); the outermost writes its text once, and every pending node
 // whose bytes it wrote as they stand takes its text as a slice of that one
-// buffer, as does a plain body written into it. A rebuilt body deep in the
-// tree thus costs one copy of its bytes, not one at each level that holds
-// it. The smaller nodes (fields, their values) are written as before: a
-// reader of their text (a parameter's value) may look at it meanwhile.
+// buffer. A rebuilt body deep in the tree thus costs one copy of its bytes,
+// not one at each level that holds it. The smaller nodes (fields, their
+// values) are written as before: a reader of their text (a parameter's
+// value) may look at it meanwhile. A node that was not changed keeps its
+// text, and a view of it stays valid.
 #pragma once
 
 #include <cstddef>

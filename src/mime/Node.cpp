@@ -122,16 +122,7 @@ void AssemblyRun::addPending(Node& node) {
 }
 
 void AssemblyRun::noteWritten(const Node& node, const String& out, size_t begin) {
-    if (&out != m_out) {
-        return;
-    }
-    // A plain body (no parts, no nested message: no nodes below it) written
-    // as it stands takes the written bytes too, so that the buffer it was
-    // set from can go.
-    const Body* body = node_cast<Body>(&node);
-    const bool plain = body != nullptr && !node.m_modified && body->numBodyParts() == 0 &&
-                       body->message() == nullptr;
-    if (node.m_pending || plain) {
+    if (&out == m_out && node.m_pending) {
         m_written.push_back({const_cast<Node*>(&node), begin, out.size() - begin});
     }
 }
@@ -157,7 +148,7 @@ void AssemblyRun::run() {
     m_out = nullptr;
     TextSlice text = TextSlice::Own(std::move(out));
     for (const Written& w : m_written) {
-        if (w.node->m_pending || !w.node->m_modified) {
+        if (w.node->m_pending) {
             w.node->m_text = text.sub(w.begin, w.length);
             w.node->m_pending = false;
         }
