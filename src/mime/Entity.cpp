@@ -17,7 +17,10 @@
 // count as the parser counts them.
 #include "mime/Entity.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "mime/AssemblyRun.h"
@@ -88,6 +91,16 @@ bool LooksQuotedPrintable(std::string_view body) {
 
 // New boundaries tried for a rebuilt body (each try writes the body once).
 constexpr int kNewBoundaryTries = 4;
+
+// Moves the field at `from` to `to` among the header block's fields.
+void MoveField(std::vector<std::unique_ptr<Field>>& fields, size_t from, size_t to) {
+    auto at = [&](size_t i) { return fields.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (from > to) {
+        std::rotate(at(to), at(from), at(from + 1));
+    } else if (from < to) {
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    }
+}
 
 }  // namespace
 
@@ -321,21 +334,84 @@ void Entity::reconcileBoundary() {
         // the one the body was read with, the one the header names, a new
         // one; else the first two when they read back all the same (a new
         // one can lose to another field that shows as much).
-        String chosen;
-        for (const bool strict : {true, false}) {
-            for (const String& b : {body.m_boundary, written}) {
-                if (chosen.empty() && fits(b, strict)) {
-                    chosen = b;
+        auto choose = [&]() {
+            String chosen;
+            for (const bool strict : {true, false}) {
+                for (const String& b : {body.m_boundary, written}) {
+                    if (chosen.empty() && fits(b, strict)) {
+                        chosen = b;
+                    }
+                }
+                // A new boundary passes the same checks; one that fails them
+                // fails by the body's lines, which another try hardly changes.
+                for (int attempt = 0; strict && chosen.empty() && attempt < kNewBoundaryTries;
+                     ++attempt) {
+                    type.createBoundary(multipartDepth());
+                    if (fits(type.boundary(), true)) {
+                        chosen = type.boundary();
+                    }
                 }
             }
-            // A new boundary passes the same checks; one that fails them
-            // fails by the body's lines, which another try hardly changes.
-            for (int attempt = 0; strict && chosen.empty() && attempt < kNewBoundaryTries;
-                 ++attempt) {
-                type.createBoundary(multipartDepth());
-                if (fits(type.boundary(), true)) {
-                    chosen = type.boundary();
+            return chosen;
+        };
+        String chosen = choose();
+        // When none reads back, the lines the body cannot change are those
+        // of the parts it keeps, and another of the entity's Content-Type
+        // fields can show more there, or as much and win the tie by coming
+        // first. Two more tries, each kept only when it reads back:
+        //
+        // A close line written for an inner body that was read without one
+        // can give the other field's boundary a part with content (the lines
+        // after its last delimiter line are no longer empty): those bodies
+        // are written without it again, where every inner body still reads
+        // back so.
+        std::vector<Body*> reopened;
+        if (chosen.empty()) {
+            std::vector<Body*> inner;
+            collectInnerBodies(inner);
+            for (Body* b : inner) {
+                if (b->m_closeMissing && !b->m_omitClose) {
+                    b->m_omitClose = true;
+                    reopened.push_back(b);
                 }
+            }
+            if (!reopened.empty() && !innerBodiesReadBack()) {
+                for (Body* b : reopened) {
+                    b->m_omitClose = false;
+                }
+                reopened.clear();
+            }
+            if (!reopened.empty()) {
+                chosen = choose();
+            }
+        }
+        // A junk line in a kept part's header block may be a delimiter line
+        // of the other field's boundary: the field that names the written
+        // boundary is then put before the entity's other Content-Type fields.
+        std::vector<std::unique_ptr<Field>>& fields = m_headers->m_fields;
+        std::optional<size_t> first;
+        for (size_t i = 0; chosen.empty() && i < fields.size(); ++i) {
+            if (Strcasecmp(fields[i]->fieldName(), "Content-Type") != 0) {
+                continue;
+            }
+            if (!first) {
+                first = i;
+            }
+            if (&fields[i]->fieldBody() == &type) {
+                if (i != *first) {
+                    MoveField(fields, i, *first);
+                    m_headers->setModified();
+                    chosen = choose();
+                    if (chosen.empty()) {
+                        MoveField(fields, *first, i);
+                    }
+                }
+                break;
+            }
+        }
+        if (chosen.empty()) {
+            for (Body* b : reopened) {
+                b->m_omitClose = false;
             }
         }
         body.m_boundary = chosen.empty() ? type.boundary() : chosen;
@@ -352,6 +428,42 @@ void Entity::reconcileBoundary() {
         type.setType("multipart");
         type.setSubtype("mixed");
     }
+}
+
+void Entity::collectInnerBodies(std::vector<Body*>& out) const {
+    const Body& body = *m_body;
+    const auto visit = [&out](Entity& inner) {
+        Body& b = *inner.m_body;
+        if (!b.m_message && (!b.m_parts.empty() || b.m_split)) {
+            out.push_back(&b);
+        }
+        inner.collectInnerBodies(out);
+    };
+    for (const auto& part : body.m_parts) {
+        visit(*part);
+    }
+    if (body.m_message) {
+        visit(*body.m_message);
+    }
+}
+
+bool Entity::innerBodiesReadBack() const {
+    std::vector<Body*> inner;
+    collectInnerBodies(inner);
+    for (const Body* b : inner) {
+        const auto* entity = node_cast<Entity>(b->parent());
+        const MediaType* type = entity ? entity->m_headers->chosenMediaType() : nullptr;
+        if (!type || b->m_boundary.empty()) {
+            return false;
+        }
+        String text;
+        b->writeChildren(text);
+        if (!parse::ReadsBack(*entity->m_headers, *type, text, b->m_boundary, b->m_parts.size(),
+                              !b->m_omitClose)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Entity::assemble() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "mime/Library.h"
 #include "mime/Node.h"
@@ -63,6 +64,11 @@ private:
 
     void chooseDuplicates();
     void reconcileBoundary();
+    // The multipart bodies inside this entity's body, depth first.
+    void collectInnerBodies(std::vector<Body*>& out) const;
+    // True when every multipart body inside this entity's body reads back
+    // as it would now be written (its boundary, parts and close line).
+    bool innerBodiesReadBack() const;
     // Stops the parse at a bound: the bytes from `bodyBegin` on become the
     // body, kept whole (a body part keeps none of its fields: bodyBegin 0).
     void keepWhole(Bound bound, size_t bodyBegin);

@@ -118,6 +118,22 @@ const RebuildCase kRebuildCases[] = {
      "Content-Type:multipart\n--b1\n--b\nContent-Type:multipart;boundary=b1\n--5"},
     {"the same with a close line of the declared boundary",
      "Content-Type:multipart\n--b1--\r--b1-\nContent-Type:multipart;boundary=b1\n--b"},
+    // The body read by o beat the first field's c1 by fewer continued lines:
+    // "--c1@" was the inner body's guessed boundary. Rebuilt with a new one,
+    // only the junk header line "--c1" of the kept part was left, and c1 won
+    // the tie by coming first, whatever boundary was written; the field that
+    // names the written boundary is put first.
+    {"a kept junk header line ties the first field's boundary",
+     "Content-Type:multipart;boundary=c1\nContent-Type:multipart;boundary=o\n\n--o\n"
+     "Content-Type:multipart\n--c1\nn:\n--c1@\n"},
+    // The inner body ab had no close line; the one written after its last
+    // part put "--ab--" after the empty line that followed "--c1z", so that
+    // the part c1z began had content and c1 showed more parts than any
+    // boundary of the outer body. The inner body is written without it
+    // again, as it came.
+    {"an inner close line gives another field's boundary a part",
+     "Content-Type:multipart;boundary=c1\nContent-Type:multipart;boundary=o\n\n--o\n"
+     "Content-Type:multipart;boundary=ab\n\n--ab\nx:\n--c1\ny:\n--c1z\n\n"},
 };
 
 void PrintTo(const RebuildCase& c, std::ostream* os) {
