@@ -298,10 +298,17 @@ void Entity::reconcileBoundary() {
     // text ("x--b" in the preamble): the mail came so, and only a line that
     // begins with it delimits, which ReadsBack counts.
     const String readWith = body.m_split ? body.m_boundary : String();
+    // A boundary the header declares, that the body was read with and that
+    // an enclosing body's line goes on into (asRead), may also stand in an enclosing
+    // entity's Content-Type field: the mail came so, and without it the
+    // enclosing body would split at that line (the enclosing entity judges
+    // its body with this one's lines as written).
+    bool asRead = false;
     auto usable = [&](const String& b) {
-        return parse::IsCleanBoundary(b) && !parse::ConflictsWithAncestors(body, b) &&
+        const bool fieldsToo = !(asRead && b == readWith);
+        return parse::IsCleanBoundary(b) && !parse::ConflictsWithAncestors(body, b, fieldsToo) &&
                (b == readWith || !parse::BoundaryOccursIn(body, b)) &&
-               !parse::DelimiterInHeaders(*m_headers, b) && readsBack(b);
+               !parse::DelimiterInHeaders(*m_headers, type, b) && readsBack(b);
     };
     body.m_omitClose = false;
     if (type.isModified() && usable(written)) {
@@ -334,8 +341,30 @@ void Entity::reconcileBoundary() {
         // the one the body was read with, the one the header names, a new
         // one; else the first two when they read back all the same (a new
         // one can lose to another field that shows as much).
+        // A boundary the header declares comes first, wherever it reads
+        // back, when a line of an enclosing body would go on into it: written
+        // with another, the header would no longer declare it, and that line
+        // would delimit the enclosing body.
+        String declared;
+        for (const String& b : parse::BoundaryCandidates(type)) {
+            if (parse::EnclosingLinesGoOnInto(body, b)) {
+                declared = b;
+                break;
+            }
+        }
         auto choose = [&]() {
             String chosen;
+            if (!declared.empty()) {
+                if (fits(declared, false)) {
+                    return declared;
+                }
+                asRead = true;
+                const bool kept = fits(declared, false);
+                asRead = false;
+                if (kept) {
+                    return declared;
+                }
+            }
             for (const bool strict : {true, false}) {
                 for (const String& b : {body.m_boundary, written}) {
                     if (chosen.empty() && fits(b, strict)) {

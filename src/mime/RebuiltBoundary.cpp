@@ -78,7 +78,7 @@ bool BoundaryOccursIn(const Body& body, std::string_view boundary) {
     return false;
 }
 
-bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
+bool ConflictsWithAncestors(const Body& body, std::string_view boundary, bool fields) {
     for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
         if (const Body* outer = node_cast<Body>(n); outer && n != &body) {
             if (Conflicts(boundary, outer->boundary()) || Conflicts(outer->boundary(), boundary)) {
@@ -86,7 +86,7 @@ bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
             }
         }
         const Entity* entity = node_cast<Entity>(n);
-        if (!entity || &entity->body() == &body) {
+        if (!fields || !entity || &entity->body() == &body) {
             continue;  // the body's own fields: see ReadsBack
         }
         const Headers& headers = entity->headers();
@@ -97,6 +97,37 @@ bool ConflictsWithAncestors(const Body& body, std::string_view boundary) {
             }
             for (const String& value : BoundaryCandidates(*type)) {
                 if (Conflicts(boundary, value) || Conflicts(value, boundary)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool EnclosingLinesGoOnInto(const Body& body, std::string_view boundary) {
+    auto goesOnInto = [&](std::string_view outer) {
+        return !outer.empty() && outer.size() < boundary.size() &&
+               boundary.substr(0, outer.size()) == outer;
+    };
+    for (const Node* n = body.parent(); n != nullptr; n = n->parent()) {
+        if (const Body* outer = node_cast<Body>(n); outer && n != &body) {
+            if (goesOnInto(outer->boundary())) {
+                return true;
+            }
+        }
+        const Entity* entity = node_cast<Entity>(n);
+        if (!entity || &entity->body() == &body) {
+            continue;
+        }
+        const Headers& headers = entity->headers();
+        for (int i = 0; i < headers.numFields(); ++i) {
+            const auto* type = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
+            if (!type || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+                continue;
+            }
+            for (const String& value : BoundaryCandidates(*type)) {
+                if (goesOnInto(value)) {
                     return true;
                 }
             }
@@ -170,11 +201,21 @@ bool ReadsBack(const Headers& headers, const MediaType& type, std::string_view t
            c.delimiters.back().close == closed;
 }
 
-bool DelimiterInHeaders(const Headers& headers, std::string_view boundary) {
+bool DelimiterInHeaders(const Headers& headers, const MediaType& type, std::string_view boundary) {
     // In every form: the header block ends at a delimiter line of any.
+    // A line that reads as a field ("--b:") is one, whatever it begins with:
+    // the block goes on past it.
     const std::vector<String> boundaries = BoundaryForms(boundary);
+    int from = 0;
     for (int i = 0; i < headers.numFields(); ++i) {
-        if (IsDelimiterLineOf(headers.fieldAt(i).getString(), 0, boundaries)) {
+        if (&headers.fieldAt(i).fieldBody() == &type) {
+            from = i + 1;
+            break;
+        }
+    }
+    for (int i = from; i < headers.numFields(); ++i) {
+        const std::string_view line = headers.fieldAt(i).getString();
+        if (!IsFieldLine(line, 0) && IsDelimiterLineOf(line, 0, boundaries)) {
             return true;
         }
     }

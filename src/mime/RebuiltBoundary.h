@@ -36,8 +36,15 @@ bool BoundaryOccursIn(const Body& body, std::string_view boundary);
 // Content-Type fields names, in any form a reader might take it for (a
 // reader may take another of them). Only whole delimiter lines count: the
 // boundary is declared inside those bodies, so a line that merely begins
-// with one of theirs and goes on is the inner boundary's.
-bool ConflictsWithAncestors(const Body& body, std::string_view boundary);
+// with one of theirs and goes on is the inner boundary's. With `fields`
+// false only the boundaries the enclosing bodies are split with count.
+bool ConflictsWithAncestors(const Body& body, std::string_view boundary, bool fields = true);
+
+// True when a line "--boundary" would go on after a boundary of an enclosing
+// body or one of the Content-Type fields of an entity that holds it: such a
+// line there is that boundary's delimiter unless `boundary` is declared
+// inside, so a body whose header declares it keeps declaring it.
+bool EnclosingLinesGoOnInto(const Body& body, std::string_view boundary);
 
 // True when a written line of `boundary` begins a delimiter line of another
 // boundary the entity's fields name, or of another form of it: the body
@@ -58,9 +65,11 @@ bool ReadsBack(const Headers& headers, const MediaType& type, std::string_view t
                const String& boundary, size_t parts, bool closed);
 
 // True when a line of the header block (a junk line kept as a nameless
-// field) is a delimiter line of `boundary`: written into the Content-Type,
-// the boundary would end the header block there when the mail is read again.
-bool DelimiterInHeaders(const Headers& headers, std::string_view boundary);
+// field) after the field of `type` is a delimiter line of `boundary`:
+// written into that field, the boundary would end the header block there
+// when the mail is read again. A line before the field does not: the block
+// ends only at a boundary a Content-Type field above the line declares.
+bool DelimiterInHeaders(const Headers& headers, const MediaType& type, std::string_view boundary);
 
 }  // namespace parse
 }  // namespace mime

@@ -134,6 +134,34 @@ const RebuildCase kRebuildCases[] = {
     {"an inner close line gives another field's boundary a part",
      "Content-Type:multipart;boundary=c1\nContent-Type:multipart;boundary=o\n\n--o\n"
      "Content-Type:multipart;boundary=ab\n\n--ab\nx:\n--c1\ny:\n--c1z\n\n"},
+    // The header block's "--in:" reads as a field and the block goes on past
+    // it, though it begins with a delimiter line of in. The body's boundary
+    // in was refused for it, and a new one lost to the other field's i,
+    // whose "--i" in the preamble then began a part with content.
+    {"a header line that reads as a field ends no header block",
+     "Content-Type:multipart;boundary=in\nContent-Type:multipart;boundary=i\n--in:\n--i\n\r--in"},
+    // The preamble's "--inner" lines go on after i and are not its delimiters
+    // while the part declares inner. The part's body was read with the
+    // guessed boundary u; rebuilt with u, the part no longer declared inner,
+    // and the other field's i split the preamble there. The header's own
+    // boundary is tried first.
+    {"a part keeps declaring the boundary an outer line goes on into",
+     "Content-Type:multipart;boundary=i\nContent-Type:multipart;boundary=i\n--inner\r~:\n"
+     "--inner\rC:\n--in\nContent-Type:multipart;boundary=inner\n--u"},
+    // The same where the part's field names a bare boundary parameter
+    // first, then boundary=inner: every value it declares is weighed.
+    {"a part keeps declaring the second boundary parameter",
+     "Content-Type:multipart;boundary=i\nContent-Type:multipart;boundary=i\n--inner\n"
+     "n:\r--inner\r\r--i\nContent-Type:multipart;boundary;boundary=inner\n--n"},
+    // The part's junk header line "--inner" stands before the Content-Type
+    // field that declares inner, where it ends no header block. The boundary
+    // was refused for it, and the part rebuilt with a new one no longer
+    // declared inner, the line "--inner" going on after both outer
+    // boundaries.
+    {"a junk header line before the field that declares the boundary",
+     "Content-Type:multipart; boundary=inne\rContent-Type:multipart;boundary=i\n--inne\re:\n"
+     "--inner\re:\n--i\nContent-Type:;boundary=inne\nContent-Type:multipart;boundary=inner\n"
+     "--inner"},
 };
 
 void PrintTo(const RebuildCase& c, std::ostream* os) {
