@@ -541,6 +541,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(dwSave == PELLORI_ERROR_ACCESS_DENIED, "a save without a tree was not refused");
         return 0;
     }
+    if (dwSave == PELLORI_ERROR_INVALID_DATA) {
+        // Refused: a rebuilt body would read back as other parts. Nothing
+        // may have been written, then or at a second try.
+        Check(control.Edits(), "a save without edits was refused");
+        Check(!ReadAll(savedPath, &strSaved), "a refused save wrote the file");
+        Check(mail.SaveAs(Host(savedPath)) == dwSave && !ReadAll(savedPath, &strSaved),
+              "a second save of a refused mail has another result");
+        return 0;
+    }
     Check(dwSave == 0 || (dwSave == PELLORI_ERROR_CAN_NOT_COMPLETE && edits.nRemoved > 0),
           "the save failed");
     Check(ReadAll(savedPath, &strSaved), "the saved file cannot be read");

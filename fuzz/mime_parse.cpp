@@ -154,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string before = Structure(message);
     MarkBodies(message);
     message.assemble();
+    if (!message.readsBackAsWritten()) {
+        return 0;  // said so: a host's save of it is refused
+    }
     std::string rebuilt(message.getString());
     mime::Message again(rebuilt);
     again.parse();

@@ -317,6 +317,7 @@ void Entity::reconcileBoundary() {
             body.m_boundary = written;
             body.setModified();
         }
+        m_boundaryUnsound = false;
     } else if (body.isModified() || type.isModified()) {
         // A body read without a close line is written so again when only
         // that reads back the same: a written close line after its last
@@ -443,6 +444,15 @@ void Entity::reconcileBoundary() {
                 b->m_omitClose = false;
             }
         }
+        // None at all: the body is still written (with the header's
+        // boundary, so that the tree's text stays whole), and the entity
+        // says so: that text is no copy of the tree to hand on. A body left
+        // with no parts and no text around them is its close line alone,
+        // which reads back as one empty text and hides nothing; it reads
+        // back by no boundary because no boundary shows a part there.
+        const bool closeLineAlone = body.m_parts.empty() && body.m_preamble.view().empty() &&
+                                    body.m_epilogue.view().empty();
+        m_boundaryUnsound = chosen.empty() && !closeLineAlone;
         body.m_boundary = chosen.empty() ? type.boundary() : chosen;
         body.setModified();
     }
@@ -457,6 +467,25 @@ void Entity::reconcileBoundary() {
         type.setType("multipart");
         type.setSubtype("mixed");
     }
+}
+
+bool Entity::readsBackAsWritten() const {
+    // Iterative: a nested tree may be as deep as the bounds allow.
+    std::vector<const Entity*> stack{this};
+    while (!stack.empty()) {
+        const Entity& entity = *stack.back();
+        stack.pop_back();
+        if (entity.m_boundaryUnsound) {
+            return false;
+        }
+        for (const auto& part : entity.m_body->m_parts) {
+            stack.push_back(part.get());
+        }
+        if (entity.m_body->m_message) {
+            stack.push_back(entity.m_body->m_message.get());
+        }
+    }
+    return true;
 }
 
 void Entity::collectInnerBodies(std::vector<Body*>& out) const {

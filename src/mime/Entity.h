@@ -52,6 +52,13 @@ public:
     // Entities from this one up to the top (1 for a top message).
     int entityDepth() const;
 
+    // False when the last assembly rebuilt a multipart body here or below
+    // for which no boundary reads back as written: its text, read again,
+    // would split elsewhere (another Content-Type field of its entity shows
+    // more in the lines it keeps), so the text is no copy of the tree to
+    // hand on. True for a tree never rebuilt.
+    bool readsBackAsWritten() const;
+
 protected:
     Entity();
     void assembleChildren() override;
@@ -80,6 +87,7 @@ private:
     bool m_hasSeparator = false;
     Bound m_bound = Bound::None;
     bool m_restOfHeadersInBody = false;  // the budget ran out in the header block
+    bool m_boundaryUnsound = false;      // no boundary read back at the last rebuild
 
     friend class Body;
     friend class Node;

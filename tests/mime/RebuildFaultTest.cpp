@@ -53,6 +53,39 @@ TEST(RebuildFaultTest, TheCloseLineOpensNoBoundaryOfTheEntitysOtherFields) {
     EXPECT_EQ(Structure(*Parse(out)), Structure(*message)) << out;
 }
 
+// The kept first part holds delimiter lines of the entity's other
+// Content-Type field: once the parts after it are gone, that field shows more
+// whatever boundary the body is written with, and the text would read as two
+// other parts with the first part's own lines in the preamble. The entity
+// says so, here and from the message that holds it, rather than pass that
+// text for the tree.
+TEST(RebuildFaultTest, ABodyThatReadsBackByNoBoundaryIsFlagged) {
+    const std::string inner =
+        "Content-Type: multipart/mixed; boundary=a\n"
+        "Content-Type: multipart/mixed; boundary=b\n\n"
+        "--a\nContent-Type: text/plain\n\nx\n--b\nContent-Type: text/plain\n\ny\n"
+        "--b\nContent-Type: text/plain\n\nz\n--b--\n"
+        "--a\nContent-Type: application/octet-stream\n\nv\n"
+        "--a\nContent-Type: application/octet-stream\n\nw\n--a--\n";
+    for (const bool nested : {false, true}) {
+        auto message = Parse(nested ? "Content-Type: multipart/mixed; boundary=top\n\n--top\n" +
+                                          inner + "--top--\n"
+                                    : inner);
+        mime::Entity& entity = nested ? static_cast<mime::Entity&>(message->body().bodyPartAt(0))
+                                       : static_cast<mime::Entity&>(*message);
+        ASSERT_EQ(entity.body().numBodyParts(), 3) << nested;
+        message->assemble();
+        EXPECT_TRUE(message->readsBackAsWritten()) << "nothing was rebuilt";
+        entity.body().removeBodyPartAt(2);
+        entity.body().removeBodyPartAt(1);
+        message->assemble();
+        EXPECT_FALSE(entity.readsBackAsWritten()) << nested;
+        EXPECT_FALSE(message->readsBackAsWritten()) << nested;
+        const std::string out(message->getString());
+        EXPECT_NE(Structure(*Parse(out)), Structure(*message)) << out;
+    }
+}
+
 // Marks every multipart body changed, so that all of them are rebuilt.
 void MarkBodies(mime::Entity& entity) {
     mime::Body& body = entity.body();
@@ -179,6 +212,7 @@ TEST_P(RebuildTable, RebuiltMailReadsBackTheSame) {
     message->assemble();
     const std::string out(message->getString());
     EXPECT_EQ(Structure(*Parse(out)), before) << out;
+    EXPECT_TRUE(message->readsBackAsWritten());
 }
 
 INSTANTIATE_TEST_SUITE_P(RebuildFaultTest, RebuildTable, testing::ValuesIn(kRebuildCases));

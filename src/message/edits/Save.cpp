@@ -181,6 +181,16 @@ CMimeMessage::DWORD CMimeMessage::SaveAs(const WCHAR* szPath) {
             PELLORI_LOG(kMessageSource, "[Error] FALSE == DeleteAttachmentAtOnce()");
         }
         m_pMailMessage->assemble();
+        // A rebuilt body that no boundary writes so that it reads back the
+        // same would hand the scanner's next reader other parts than the host
+        // judged (lines of a kept part in a preamble, say): nothing is
+        // written, and the target keeps its bytes.
+        if (!m_pMailMessage->readsBackAsWritten()) {
+            PELLORI_LOG(kMessageSource,
+                        "[Error] CMimeMessage::SaveAs a rebuilt body would read back as other "
+                        "parts: not saved");
+            return PELLORI_ERROR_INVALID_DATA;
+        }
 
         // The mail goes to a new file beside the target, which takes the
         // target's place only once it is whole: a host that saves onto the
