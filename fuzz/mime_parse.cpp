@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "MarkRebuilt.h"
 #include "mime/Mime.h"
 
 namespace {
@@ -128,19 +129,6 @@ std::string Structure(const mime::Entity& entity) {
     return out;
 }
 
-void MarkBodies(mime::Entity& entity) {
-    mime::Body& body = entity.body();
-    if (body.numBodyParts() > 0) {
-        body.setModified();
-    }
-    for (int i = 0; i < body.numBodyParts(); ++i) {
-        MarkBodies(body.bodyPartAt(i));
-    }
-    if (body.message()) {
-        MarkBodies(*body.message());
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -152,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(message.getString() == input, "unchanged assembly differs from the input");
 
     std::string before = Structure(message);
-    MarkBodies(message);
+    rebuild::MarkBodies(message);
     message.assemble();
     if (!message.readsBackAsWritten()) {
         return 0;  // said so: a host's save of it is refused

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "MarkRebuilt.h"
 #include "TreeTestSupport.h"
 
 namespace {
@@ -83,20 +84,6 @@ TEST(RebuildFaultTest, ABodyThatReadsBackByNoBoundaryIsFlagged) {
         EXPECT_FALSE(message->readsBackAsWritten()) << nested;
         const std::string out(message->getString());
         EXPECT_NE(Structure(*Parse(out)), Structure(*message)) << out;
-    }
-}
-
-// Marks every multipart body changed, so that all of them are rebuilt.
-void MarkBodies(mime::Entity& entity) {
-    mime::Body& body = entity.body();
-    if (body.numBodyParts() > 0) {
-        body.setModified();
-    }
-    for (int i = 0; i < body.numBodyParts(); ++i) {
-        MarkBodies(body.bodyPartAt(i));
-    }
-    if (body.message()) {
-        MarkBodies(*body.message());
     }
 }
 
@@ -208,7 +195,7 @@ TEST_P(RebuildTable, RebuiltMailReadsBackTheSame) {
     auto message = Parse(c.mail);
     const std::string before = Structure(*message);
     ASSERT_NE(before.find('['), std::string::npos) << before;  // a multipart body
-    MarkBodies(*message);
+    rebuild::MarkBodies(*message);
     message->assemble();
     const std::string out(message->getString());
     EXPECT_EQ(Structure(*Parse(out)), before) << out;
