@@ -1,7 +1,8 @@
 // Saving and the attachment edits from inside: the list of scheduled
 // removals, the log lines of every refusal, a removal that cannot be carried
 // out, the bytes of a new name with and without the conversion library, the
-// save of a mail whose uuencoded files were converted, and ReadFileContent.
+// save of a mail whose uuencoded files were converted, a save refused for a
+// body that would read back as other parts, and ReadFileContent.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +16,9 @@
 #include "decode/LibraryRoute.h"
 #include "foundation/Text.h"
 #include "indexing/traverse_Access.h"
+#include "mime/Body.h"
 #include "mime/BodyPart.h"
+#include "mime/Message.h"
 #include "platform/Platform.h"
 #include "platform/TestRegistry.h"
 #include "support/TestSupport.h"
@@ -227,6 +230,43 @@ TEST(SaveEdit, ARemovalThatCannotBeCarriedOutIsReportedAfterTheFileIsWritten) {
     EXPECT_EQ(saved.find("name=\"c.exe\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("name=\"b.bin\""), std::string::npos) << saved;
     pMimeInfo->m_arrayAttachmentBody[0]->m_pBodyPart = nullptr;
+}
+
+// A tree with a rebuilt body that reads back by no boundary: its first
+// part holds delimiter lines of the entity's other Content-Type field, which
+// shows more once the parts after it are gone. Written, the mail would read
+// as other parts, the first part's own lines in a preamble; the save refuses
+// and the target keeps its bytes.
+TEST(SaveEdit, AMailThatWouldReadBackAsOtherPartsIsNotSaved) {
+    auto obj = NewObject();
+    ASSERT_EQ(ParseText(*obj,
+                        "From: a@b\r\nSubject: s\r\n"
+                        "Content-Type: multipart/mixed; boundary=a\r\n"
+                        "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+                        "--a\r\nContent-Type: text/plain\r\n\r\nx\r\n"
+                        "--b\r\nContent-Type: text/plain\r\n\r\ny\r\n"
+                        "--b\r\nContent-Type: text/plain\r\n\r\nz\r\n--b--\r\n"
+                        "--a\r\nContent-Type: application/octet-stream\r\n\r\nv\r\n"
+                        "--a\r\nContent-Type: application/octet-stream\r\n\r\nw\r\n--a--\r\n"),
+              0u);
+    mime::Message* pTree = SaveAccess::Tree(*obj);
+    ASSERT_NE(pTree, nullptr);
+    ASSERT_EQ(pTree->body().numBodyParts(), 3);
+    pTree->body().removeBodyPartAt(2);
+    pTree->body().removeBodyPartAt(1);
+
+    const std::u16string path = testsupport::NewTempFolder() + u"target.eml";
+    ASSERT_TRUE(testsupport::WriteWholeFile(path, "the mail as it was"));
+    LogCapture log;
+    EXPECT_EQ(obj->SaveAs(ToHostText(path)), PELLORI_ERROR_INVALID_DATA);
+    EXPECT_EQ(log.Count(kSource,
+                        "[Error] CMimeMessage::SaveAs a rebuilt body would read back as other "
+                        "parts: not saved"),
+              1)
+        << log.All();
+    std::string bytes;
+    ASSERT_TRUE(testsupport::ReadWholeFile(path, &bytes));
+    EXPECT_EQ(bytes, "the mail as it was");
 }
 
 TEST(SaveEdit, DeleteAttachmentIndexRefusesWhatItCannotFind) {
