@@ -1,9 +1,9 @@
 // Round trips random bytes through every codec of the MIME library and
 // feeds them raw to every decoder: decode(encode(x)) must give x back, a
 // decoder must give the same bytes whether its input comes whole or in
-// pieces, and encoded lines must keep their length limits. The base64
-// decoder must also give the same bytes and flag on every path it has
-// (vector and plain).
+// pieces, and encoded lines must keep their length limits. The base64 and
+// quoted-printable decoders must also give the same bytes and flag on every
+// path they have (vector or bulk, and plain).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -158,6 +158,26 @@ void quotedPrintable(std::string_view x, bool crLf, std::size_t chunk) {
     last.resize(dec.finish(last.data()));
     check(pieces + last == whole, "qp decode in pieces");
     check(dec.error == wholeError, "qp error flag in pieces");
+
+    // The byte-at-a-time state machine gives the same, whole and in pieces.
+    mime::quotedPrintableUsePlainDecoderForTesting(true);
+    const std::string plainWhole = decoder.decode(x);
+    const bool plainError = decoder.errorDetected();
+    dec.init(crLf);
+    std::string plainPieces;
+    for (std::size_t at = 0; at < x.size(); at += chunk) {
+        const std::string_view part = x.substr(at, chunk);
+        std::string buf(dec.maxStepOutput(part.size()), '\0');
+        buf.resize(dec.step(part, buf.data()));
+        plainPieces += buf;
+    }
+    std::string plainLast(dec.maxFinishOutput(), '\0');
+    plainLast.resize(dec.finish(plainLast.data()));
+    mime::quotedPrintableUsePlainDecoderForTesting(false);
+    check(plainWhole == whole, "qp paths differ");
+    check(plainError == wholeError, "qp paths differ in the error flag");
+    check(plainPieces + plainLast == pieces + last, "qp paths differ in pieces");
+    check(dec.error == wholeError, "qp paths differ in the error flag in pieces");
 }
 
 void uuencode(std::string_view x, bool crLf, std::size_t chunk) {

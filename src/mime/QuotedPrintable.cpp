@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "mime/HexDigits.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define PELLORI_QP_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace mime {
 namespace {
@@ -36,6 +42,61 @@ inline std::uint64_t lineEndOrEqualsMask(std::uint64_t word) {
     const std::uint64_t equals = word ^ (kOnes * '=');
     return (((equals - kOnes) & ~equals) | ((word - kOnes * 0x0E) & ~word)) & kHigh;
 }
+
+#ifdef PELLORI_QP_SSE2
+// The bits of the bytes of a 16-byte block that are '=', CR or LF.
+inline unsigned specialBytes(__m128i block) {
+    const __m128i special =
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('=')),
+                     _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+
+// Copies whole 16-byte blocks from p to o while none holds '=', CR or LF;
+// the block that holds one is copied too, whole (the bytes after the first
+// such byte are scratch, within the worst-case buffer). Returns the bytes
+// up to that first '=', CR or LF, or the bytes of the whole blocks copied
+// when fewer than 16 bytes remain. Most runs are short (an escape or a line
+// end every few dozen bytes of text, every few bytes of binary data), so
+// one block comes first; longer runs go on two blocks a turn, with one test
+// and one branch for both.
+inline std::size_t copyLiteralBlocks(const unsigned char* p, std::size_t n, char* o) {
+    if (n < 16) {
+        return 0;
+    }
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), head);
+    if (const unsigned mask = specialBytes(head); mask != 0) {
+        return static_cast<std::size_t>(std::countr_zero(mask));
+    }
+    std::size_t at = 16;
+    while (n - at >= 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at + 16), second);
+        const std::uint32_t mask = specialBytes(first) | (specialBytes(second) << 16);
+        if (mask != 0) {
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+        at += 32;
+    }
+    if (n - at >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), block);
+        const unsigned mask = specialBytes(block);
+        if (mask != 0) {
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+        at += 16;
+    }
+    return at;
+}
+#endif
+
+// Process-wide: the decoder keeps to its byte-at-a-time state machine.
+std::atomic<bool> g_plainDecoder{false};
 
 inline bool isHex(unsigned char c) {
     return hexDigitValue(c) >= 0;
@@ -218,14 +279,28 @@ std::size_t QuotedPrintableDecodeState::step(std::string_view in, char* out) {
             mode = Mode::Space;
         }
     };
+    const bool plain = g_plainDecoder.load(std::memory_order_relaxed);
     while (p < end) {
-        if (mode == Mode::Text) {
+        if (mode == Mode::Text && !plain) {
             // Fast path: runs of literal bytes (white space included), whole
             // "=XX", soft breaks and line ends that lie within this input.
-            // Eight bytes at a time: all eight are copied, and the output
-            // moves on up to the first '=', CR or LF among them (the bytes
-            // after it are scratch, within the worst-case buffer).
+            // Sixteen bytes at a time where SSE2 is there, then eight: all
+            // are copied, and the output moves on up to the first '=', CR or
+            // LF among them (the bytes after it are scratch, within the
+            // worst-case buffer).
+#ifdef PELLORI_QP_SSE2
+            {
+                const std::size_t run =
+                    copyLiteralBlocks(p, static_cast<std::size_t>(end - p), o);
+                p += run;
+                o += run;
+            }
+            // Eight at a time only for a tail shorter than a block: a run
+            // that stopped before it ended stopped at a byte that needs work.
+            while (end - p >= 8 && end - p < 16) {
+#else
             while (end - p >= 8) {
+#endif
                 std::uint64_t word;
                 std::memcpy(&word, p, 8);
                 std::memcpy(o, p, 8);
@@ -433,6 +508,10 @@ std::size_t QuotedPrintableDecodeState::finish(char* out) {
     pending.clear();
     mode = Mode::Text;
     return static_cast<std::size_t>(o - out);
+}
+
+void quotedPrintableUsePlainDecoderForTesting(bool plain) {
+    g_plainDecoder.store(plain, std::memory_order_relaxed);
 }
 
 // ---- one-shot ----

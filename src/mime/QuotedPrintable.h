@@ -70,6 +70,12 @@ struct QuotedPrintableDecodeState {
     std::size_t finish(char* out);
 };
 
+// Keeps every quoted-printable decoder to its byte-at-a-time state machine
+// (when true) instead of the path that copies runs of plain bytes in bulk,
+// for tests and fuzzing that compare the two; process-wide, so a test sets
+// it back to false when done.
+void quotedPrintableUsePlainDecoderForTesting(bool plain);
+
 class QuotedPrintableEncoder {
 public:
     // CR LF line ends when true (the default: the line end of mail, and of

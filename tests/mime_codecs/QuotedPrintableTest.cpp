@@ -41,6 +41,16 @@ TEST(QuotedPrintableDecoder, StrictAndBrokenForms) {
         {"soft break and space at the end", "abc= \t", false, "abc", false},
         {"soft break CR at the end", "abc=\r", false, "abc", false},
         {"8-bit bytes pass", "\xe9t\xe9", false, "\xe9t\xe9", false},
+        // Where the bulk copy of plain bytes stops: at a block's last byte,
+        // white space that runs across a block's end, a soft break across
+        // the end of two blocks.
+        {"escape at a block's last byte", std::string(15, 'a') + "=41" + std::string(20, 'b'),
+         false, std::string(15, 'a') + "A" + std::string(20, 'b'), false},
+        {"trailing white space across a block's end",
+         std::string(14, 'a') + " \t  \r\n" + std::string(20, 'b'), true,
+         std::string(14, 'a') + "\r\n" + std::string(20, 'b'), false},
+        {"soft break across two blocks' end", std::string(31, 'a') + "=\r\n" + std::string(9, 'b'),
+         false, std::string(31, 'a') + std::string(9, 'b'), false},
         // Malformed '=' sequences pass through unchanged and are reported.
         {"not hex", "=G1", false, "=G1", true},
         {"second digit not hex", "=4G", false, "=4G", true},
@@ -158,6 +168,48 @@ TEST(QuotedPrintableCodec, BlockSizes1To254InExactBuffers) {
         decoder.setOutputCrLf(crLf);
         ASSERT_EQ(decodeInPieces(data, n, crLf, &error), decoder.decode(data))
             << "block size " << n << ": " << Show(data);
+    }
+}
+
+struct Decoded {
+    std::string bytes;
+    bool error;
+    bool operator==(const Decoded&) const = default;
+};
+
+Decoded decodeOnPath(bool plain, std::string_view in, std::size_t chunk, bool crLf) {
+    mime::quotedPrintableUsePlainDecoderForTesting(plain);
+    Decoded d;
+    d.bytes = decodeInPieces(in, chunk, crLf, &d.error);
+    mime::quotedPrintableUsePlainDecoderForTesting(false);
+    return d;
+}
+
+// The bulk path copies runs of plain bytes 8, 16 or 32 at a time and hands
+// every '=', CR, LF and white space that may be trailing to the state
+// machine. Each form that needs work, at every place of the first blocks
+// (so at each position within a block and across a block's end), whole and
+// in every piece size (so across a piece's end), in exact buffers: both
+// paths give the same bytes and flag.
+TEST(QuotedPrintableCodec, BulkPathAgreesWithStateMachineAtEveryBlockPlace) {
+    const char* const forms[] = {
+        "=41",  "=c3=A9", "=\r\n", "=\n", "= \t\r\n", "\r\n",  "\n",   " \r\n",
+        "\t  \n", "   ",    "=",      "=4",  "=G1",      "==41",  "\rx", "  \r",
+        "= \rx",
+    };
+    for (const char* form : forms) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            for (std::size_t after : {0u, 1u, 15u, 16u, 33u}) {
+                const std::string in = std::string(before, 'a') + form + std::string(after, 'b');
+                for (bool crLf : {false, true}) {
+                    const Decoded want = decodeOnPath(true, in, in.size(), crLf);
+                    for (std::size_t chunk = 1; chunk <= in.size(); ++chunk) {
+                        ASSERT_EQ(decodeOnPath(false, in, chunk, crLf), want)
+                            << Show(in) << " in pieces of " << chunk << (crLf ? ", CR LF" : "");
+                    }
+                }
+            }
+        }
     }
 }
 
