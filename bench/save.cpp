@@ -14,6 +14,7 @@
 
 #include "message/edge/InterfaceEdge.h"
 #include "message/frame/CMimeMessage.h"
+#include "mime/Base64.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -29,16 +30,25 @@ std::string Name(long i) {
     return name;
 }
 
-// multipart/mixed with a text part and n small base64 attachments.
-std::string ManyAttachments(long n) {
+// The name as a UTF-8 encoded word: found by the comparison that reads
+// words in their charsets, not by the plain one.
+std::string EncodedName(long i) {
+    return "=?utf-8?B?" + std::string(mime::base64OneLine(Name(i))) + "?=";
+}
+
+// multipart/mixed with a text part and n small base64 attachments, named
+// plainly or in encoded words.
+std::string ManyAttachments(long n, bool encodedNames = false) {
     std::string mail =
         "From: a@example.com\r\nSubject: many attachments\r\nMIME-Version: 1.0\r\n"
         "Content-Type: multipart/mixed; boundary=\"sep\"\r\n\r\n"
         "--sep\r\nContent-Type: text/plain\r\n\r\nThe text.\r\n";
-    for (long i = 0; i < n; ++i)
-        mail += "--sep\r\nContent-Type: application/octet-stream; name=\"" + Name(i) +
-                "\"\r\nContent-Disposition: attachment; filename=\"" + Name(i) +
+    for (long i = 0; i < n; ++i) {
+        const std::string name = encodedNames ? EncodedName(i) : Name(i);
+        mail += "--sep\r\nContent-Type: application/octet-stream; name=\"" + name +
+                "\"\r\nContent-Disposition: attachment; filename=\"" + name +
                 "\"\r\nContent-Transfer-Encoding: base64\r\n\r\nAAECAwQFBgcICQoLDA0ODw==\r\n";
+    }
     return mail + "--sep--\r\n";
 }
 
@@ -46,11 +56,11 @@ struct Release {
     void operator()(CMimeMessage* obj) const { obj->Release(); }
 };
 
-enum class Edit { None, RemoveAll, RemoveEveryOther, ReplaceAll };
+enum class Edit { None, RemoveAll, RemoveEveryOther, ReplaceAll, ReplaceAllEncoded };
 
 void ParseEditSave(benchmark::State& state, Edit edit) {
     const long n = state.range(0);
-    const std::string mail = ManyAttachments(n);
+    const std::string mail = ManyAttachments(n, edit == Edit::ReplaceAllEncoded);
     std::u16string path = platform::TempFolder() + u"pellori-bench-save.eml";
     std::unique_ptr<CMimeMessage, Release> obj(CMimeMessage::Create());
     for (auto _ : state) {
@@ -59,7 +69,7 @@ void ParseEditSave(benchmark::State& state, Edit edit) {
         for (long i = 0; i < n; ++i) {
             if (edit == Edit::RemoveAll || (edit == Edit::RemoveEveryOther && i % 2 == 0)) {
                 obj->DeleteAttachment(static_cast<PELLORI_DWORD>(i), 0);
-            } else if (edit == Edit::ReplaceAll) {
+            } else if (edit == Edit::ReplaceAll || edit == Edit::ReplaceAllEncoded) {
                 const std::string narrow = Name(i);
                 const std::u16string name(narrow.begin(), narrow.end());
                 obj->ReplaceAttachmentData(static_cast<int32_t>(i), "clean", 5, ToHostText(name),
@@ -87,6 +97,11 @@ void BM_SaveRemovingEveryOther(benchmark::State& state) {
 void BM_SaveReplacingAll(benchmark::State& state) {
     ParseEditSave(state, Edit::ReplaceAll);
 }
+// The same where every name is an encoded word, which the index of names
+// files under its readings.
+void BM_SaveReplacingAllEncodedNames(benchmark::State& state) {
+    ParseEditSave(state, Edit::ReplaceAllEncoded);
+}
 // Peer: the parse and the save of the same mail without edits.
 void BM_SaveUnchangedPeer(benchmark::State& state) {
     ParseEditSave(state, Edit::None);
@@ -101,6 +116,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_SaveRemovingAll)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRemovingEveryOther)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveReplacingAll)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveReplacingAllEncodedNames)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUnchangedPeer)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -79,41 +79,59 @@ bool AsciiEqualsIgnoreCase(std::string_view strAscii, std::u16string_view strWid
     return true;
 }
 
-// True when the raw name (a parameter's value) reads as strName, in any
-// letter case, in one of the readings the host may have been given: by the
-// conversion library, as the walk reads it (words in the charsets they name,
-// how it names an attachment when the library is absent), as bytes of the
-// ANSI code page, or with its encoded words undone and their bytes read in
-// the ANSI code page (how names were read before).
-bool NameMatches(const mime::String& strRawName, const std::u16string& strName) {
+bool IsPlainName(const mime::String& strRawName) {
+    return std::all_of(strRawName.begin(), strRawName.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+           strRawName.find("=?") == mime::String::npos;
+}
+
+// Every reading of a raw name (a parameter's value) that the host may have
+// been given: by the conversion library, as the walk reads it (words in the
+// charsets they name, how it names an attachment when the library is
+// absent), as bytes of the ANSI code page, or with its encoded words undone
+// and their bytes read in the ANSI code page (how names were read before).
+// A plain name (ASCII without encoded words) reads as itself in every ANSI
+// code page and needs no conversion.
+std::vector<std::u16string> NameReadings(const mime::String& strRawName) {
+    std::vector<std::u16string> arrayReading;
     if (strRawName.empty())
-        return false;
-    // Every ANSI code page reads ASCII as ASCII: such a name needs no
-    // conversion, which keeps a search through thousands of parts fast.
-    const bool bAscii = std::all_of(strRawName.begin(), strRawName.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (bAscii && strRawName.find("=?") == mime::String::npos)
-        return AsciiEqualsIgnoreCase(strRawName, strName);
+        return arrayReading;  // an empty name matches nothing
+    if (IsPlainName(strRawName)) {
+        arrayReading.emplace_back(strRawName.begin(), strRawName.end());
+        return arrayReading;
+    }
     // Only a name with an encoded word has a reading of its own character
     // set (and only then is the conversion library loaded for it).
     if (strRawName.find("=?") != mime::String::npos) {
-        const std::u16string strConverted = ConvertEncodedWord(strRawName);
-        if (!strConverted.empty() && foundation::EqualsIgnoreCase(strConverted, strName))
-            return true;
+        std::u16string strConverted = ConvertEncodedWord(strRawName);
+        if (!strConverted.empty())
+            arrayReading.push_back(std::move(strConverted));
     }
-    // The walk's own reading: words in their charsets, raw bytes as UTF-8
-    // when they are UTF-8.
     std::u16string strRead;
-    if (DecodeHeaderText(strRawName, &strRead) && foundation::EqualsIgnoreCase(strRead, strName))
-        return true;
+    if (DecodeHeaderText(strRawName, &strRead))
+        arrayReading.push_back(std::move(strRead));
     std::u16string strAnsi;
-    if (ConvertUnicode(strRawName, &strAnsi) && foundation::EqualsIgnoreCase(strAnsi, strName))
-        return true;
+    if (ConvertUnicode(strRawName, &strAnsi))
+        arrayReading.push_back(std::move(strAnsi));
     mime::String strDecoded = strRawName;
     DecodeEncodedWords(strDecoded);
     std::u16string strDecodedAnsi;
-    return strDecoded != strRawName && ConvertUnicode(strDecoded, &strDecodedAnsi) &&
-           foundation::EqualsIgnoreCase(strDecodedAnsi, strName);
+    if (strDecoded != strRawName && ConvertUnicode(strDecoded, &strDecodedAnsi))
+        arrayReading.push_back(std::move(strDecodedAnsi));
+    return arrayReading;
+}
+
+// True when the raw name reads as strName, in any letter case, in one of its
+// readings.
+bool NameMatches(const mime::String& strRawName, const std::u16string& strName) {
+    // The plain name compared as it stands: no text is made for it, which
+    // keeps a search through thousands of parts fast.
+    if (IsPlainName(strRawName))
+        return !strRawName.empty() && AsciiEqualsIgnoreCase(strRawName, strName);
+    for (const std::u16string& strReading : NameReadings(strRawName))
+        if (foundation::EqualsIgnoreCase(strReading, strName))
+            return true;
+    return false;
 }
 
 bool PartHasName(mime::BodyPart& part, const std::u16string& strName) {
@@ -126,32 +144,17 @@ bool PartHasName(mime::BodyPart& part, const std::u16string& strName) {
     return false;
 }
 
-// The part's names for the index of names: each one, ASCII letters in lower
-// case, when all are plain (ASCII without encoded words, which NameMatches
-// compares as they stand); false when one needs the full comparison.
-bool PlainPartNames(mime::BodyPart& part, std::vector<std::string>* pNames) {
-    const auto add = [pNames](const mime::String& strRaw) {
-        if (strRaw.empty())
-            return true;  // an empty name matches nothing
-        if (strRaw.find("=?") != mime::String::npos)
-            return false;
-        std::string strKey;
-        strKey.reserve(strRaw.size());
-        for (const char c : strRaw) {
-            if (static_cast<unsigned char>(c) >= 0x80)
-                return false;
-            strKey.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
-        }
-        pNames->push_back(std::move(strKey));
-        return true;
+// Every reading of each of the part's names, for the index of names: a
+// name the host gives matches the part only when it equals one of them.
+void PartNameReadings(mime::BodyPart& part, std::vector<std::u16string>* pReadings) {
+    const auto add = [pReadings](const mime::String& strRaw) {
+        for (std::u16string& strReading : NameReadings(strRaw))
+            pReadings->push_back(std::move(strReading));
     };
     if (const mime::MediaType* pType = ExistingContentType(part))
-        if (!add(pType->name()))
-            return false;
+        add(pType->name());
     if (const mime::DispositionType* pDisposition = ExistingDisposition(part))
-        if (!add(pDisposition->filename()))
-            return false;
-    return true;
+        add(pDisposition->filename());
 }
 
 // Puts the new content into the part as base64, and the new name (when one
@@ -267,7 +270,7 @@ CMimeMessage::DWORD CMimeMessage::ReplaceAttachmentFromBuffer(int32_t nIndex, co
         ReplacePartContent(*pPart, std::string_view(pBuffer, static_cast<size_t>(nLength)),
                            strNewName.empty() ? nullptr : &strNewName, m_arrayDetachedNode);
         if (!strNewName.empty())
-            m_namedPartIndex.Renamed(*pPart, PlainPartNames);  // it goes by its new name now
+            m_namedPartIndex.Renamed(*pPart, PartNameReadings);  // it goes by its new name now
         return 1;
     });
 }
@@ -353,10 +356,10 @@ mime::BodyPart* CMimeMessage::FindNamedPart(CMimeInfo* pMimeInfo, int32_t nIndex
         return nullptr;
     const uint64_t nStamp = m_pMailMessage->structureStamp();
     if (mime::BodyPart* pPart =
-            m_namedPartIndex.FindFirst(body, nStamp, strName, PlainPartNames, PartHasName))
+            m_namedPartIndex.FindFirst(body, nStamp, strName, PartNameReadings, PartHasName))
         return pPart;
     if (mime::BodyPart* pPart =
-            m_namedPartIndex.FindDeeper(body, nStamp, strName, PlainPartNames, PartHasName))
+            m_namedPartIndex.FindDeeper(body, nStamp, strName, PartNameReadings, PartHasName))
         return pPart;
     // A part no parameter names (an attachment named after its description
     // or "Unknown") is found by the name the host was given for it, when it

@@ -4,11 +4,12 @@
 //
 // Two tiers, each searched as a search from the front would take it: the
 // direct parts of the body, then the parts below them (body by body, each
-// body's parts before the parts below them). A tier holds the plain names
-// (ASCII without encoded words, which match only themselves in any ASCII
-// letter case) in a table, each with the parts that carry it in order, and
-// keeps the other parts in a list that is searched part by part, so the
-// first part that matches is the same one a search from the front finds.
+// body's parts before the parts below them). A tier files every part under
+// each reading of its names (as the full comparison reads them: encoded
+// words in their charsets, the ANSI code page, ...), ASCII letters in lower
+// case, each with the parts that carry it in order; a name the host gives is
+// looked up once and the first part filed under it that still has the name
+// is the one a search from the front finds.
 //
 // The index is made again whenever the parts stand otherwise than when it
 // was made (by the structure stamp of the tree's top message). A part that
@@ -30,39 +31,37 @@ class BodyPart;
 
 class CNamedPartIndex {
 public:
-    // The plain names of a part (each name as it stands, ASCII letters in
-    // lower case), or false when one of its names needs the full comparison.
-    using PlainNames = bool (*)(mime::BodyPart& part, std::vector<std::string>* pNames);
+    // Every reading of the part's names that the full comparison accepts.
+    using NameReadings = void (*)(mime::BodyPart& part, std::vector<std::u16string>* pReadings);
     // True when the part has the name, by the full comparison.
     using HasName = bool (*)(mime::BodyPart& part, const std::u16string& strName);
 
     // The first direct part of `body` that has the name, or none; nStamp is
     // the structure stamp of the tree the body stands in.
     mime::BodyPart* FindFirst(mime::Body& body, uint64_t nStamp, const std::u16string& strName,
-                              PlainNames plainNames, HasName hasName);
+                              NameReadings readings, HasName hasName);
     // The first part below the direct parts that has the name, or none.
     mime::BodyPart* FindDeeper(mime::Body& body, uint64_t nStamp, const std::u16string& strName,
-                               PlainNames plainNames, HasName hasName);
+                               NameReadings readings, HasName hasName);
     // The part has new names now (a part the index does not hold clears it).
-    void Renamed(mime::BodyPart& part, PlainNames plainNames);
+    void Renamed(mime::BodyPart& part, NameReadings readings);
     void Clear();
 
 private:
-    // The parts with one plain name, by their rank in the tier; those before
-    // m_nHead no longer carry it.
+    // The parts filed under one name, by their rank in the tier; those
+    // before nHead no longer carry it.
     struct CRanks {
         std::vector<int> arrayRank;
         size_t nHead = 0;
     };
     struct CTier {
         std::vector<mime::BodyPart*> arrayPart;  // in the order of a search from the front
-        std::vector<int> arrayOther;             // ranks of the other parts, in order
-        std::unordered_map<std::string, CRanks> mapName;
+        std::unordered_map<std::u16string, CRanks> mapName;
     };
 
-    void Build(mime::Body& body, uint64_t nStamp, PlainNames plainNames);
+    void Build(mime::Body& body, uint64_t nStamp, NameReadings readings);
     mime::BodyPart* Search(CTier& tier, const std::u16string& strName, HasName hasName);
-    static void File(CTier& tier, int nRank, PlainNames plainNames);
+    static void File(CTier& tier, int nRank, NameReadings readings, bool bInOrder);
 
     mime::Body* m_pBody = nullptr;
     uint64_t m_nStamp = 0;
