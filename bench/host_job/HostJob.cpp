@@ -12,6 +12,14 @@
 // least a job that holds the mail can keep; the processes' own size (some
 // MB) comes on top.
 //
+// Below them the floors (Floors.cpp): the same files opened, read and made
+// with the calls and share locks the library must make; for the inline
+// uuencode case also the conversion the tree must hold (uudecode, base64 into
+// the rebuilt text) with the memory that keeps; for the saves the saved bytes
+// built once, read back for their boundary and written new (and, beside it,
+// to a file renamed over the target). The library's figure over its floor
+// (column "x floor") is what its own work adds.
+//
 // Usage: host_job [--cases name,name,...] [--reps N]
 // The corpus and the written files go to PELLORI_BENCH_FOLDER, else to
 // /dev/shm (memory-backed, so the disk does not set the pace).
@@ -109,6 +117,14 @@ int Child(char** argv) {
         result = RunReadBlocks(files);
     } else if (engine == "write") {
         result = RunWrite(LoadManifest(manifest));
+    } else if (engine == "files-floor") {
+        result = RunFilesFloor(files, LoadManifest(manifest));
+    } else if (engine == "uu-floor") {
+        result = RunUuencodeFloor(files, out);
+    } else if (engine == "save-floor" || engine == "save-floor-replace") {
+        result = RunSaveFloor(manifest + ".saved", out, engine == "save-floor-replace");
+    } else if (engine == "loaded") {
+        result = RunLoaded(Library());
     } else if (engine == "gmime") {
         result = RunGmime(c, files, out, false);
     } else {
@@ -179,15 +195,17 @@ Run Best(int reps, const std::string& engine, const Case& c, const std::string& 
 }
 
 void Row(const std::string& title, const std::string& engine, const Run& run, double mb,
-         size_t files, double peer, double limit, bool showFiles, double rssBound = 0) {
+         size_t files, double peer, double limit, bool showFiles, double rssBound = 0,
+         double floor = 0) {
     if (!run.job.ok) {
-        std::printf("| %s | %s | failed: %s | | | | | | | |\n", title.c_str(), engine.c_str(),
+        std::printf("| %s | %s | failed: %s | | | | | | | | |\n", title.c_str(), engine.c_str(),
                     run.job.error.c_str());
         return;
     }
     const double s = run.job.seconds;
-    std::printf("| %s | %s | %.1f | %.0f | %.0f | %.1f | ", title.c_str(), engine.c_str(), s * 1e3,
-                mb / s, static_cast<double>(files) / s, run.rssMb);
+    // Below 10 ms with three decimals: the saves take a fraction of one.
+    std::printf("| %s | %s | %.*f | %.0f | %.0f | %.1f | ", title.c_str(), engine.c_str(),
+                s < 0.01 ? 3 : 1, s * 1e3, mb / s, static_cast<double>(files) / s, run.rssMb);
     if (showFiles)
         std::printf("%llu / %llu", static_cast<unsigned long long>(run.job.parts),
                     static_cast<unsigned long long>(run.job.mails));
@@ -200,6 +218,9 @@ void Row(const std::string& title, const std::string& engine, const Run& run, do
     std::printf(" | ");
     if (rssBound > 0)
         std::printf("%.2f", run.rssMb / rssBound);
+    std::printf(" | ");
+    if (floor > 0)
+        std::printf("%.2f", s / floor);
     std::printf(" |\n");
     std::fflush(stdout);
 }
@@ -240,10 +261,15 @@ int main(int argc, char** argv) {
         std::printf("host_job: a process of this program that does no job peaks at %.1f MB RSS; "
                     "the RSS bound (mail + largest file written) does not include it\n",
                     idle.rssMb);
+        const Run loaded = Spawn("loaded", Cases().front(), none, out, none + ".manifest");
+        if (loaded.job.ok)
+            std::printf("host_job: with the library loaded and one object created and released "
+                        "it peaks at %.1f MB RSS\n",
+                        loaded.rssMb);
     }
     std::printf(
         "\n| case | engine | ms | MB/s | mails/s | peak RSS MB | files / messages | x GMime+write | "
-        "x limit | x RSS bound |\n|---|---|---|---|---|---|---|---|---|---|\n");
+        "x limit | x RSS bound | x floor |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : Cases()) {
         if (!names.empty() && std::find(names.begin(), names.end(), c.name) == names.end())
             continue;
@@ -261,6 +287,12 @@ int main(int argc, char** argv) {
             Row(c.name, "pellori", record, mb, files.size(), 0, 0, true);
             continue;
         }
+        // The saved mail outlives the output folder: the save floors write it again.
+        if (!Scans(c.work)) {
+            std::error_code ignored;
+            fs::copy_file(out + "/saved.eml", manifest + ".saved",
+                          fs::copy_options::overwrite_existing, ignored);
+        }
         uint64_t largestOut = 0, written = 0;
         for (const Output& o : LoadManifest(manifest)) {
             largestOut = std::max(largestOut, o.size);
@@ -274,6 +306,17 @@ int main(int argc, char** argv) {
         if (HaveGmime()) {
             gmime = Best(reps, "gmime", c, corpus, out, manifest);
             gmimeWrite = Best(reps, "gmime-write", c, corpus, out, manifest);
+        }
+        // The floors. The uuencode floor handles the one block of its case.
+        const bool uuFloor = c.name == "uu5";
+        Run filesFloor, conversionFloor, saveFloor, saveFloorReplace;
+        if (Scans(c.work)) {
+            filesFloor = Best(reps, "files-floor", c, corpus, out, manifest);
+            if (uuFloor)
+                conversionFloor = Best(reps, "uu-floor", c, corpus, out, manifest);
+        } else {
+            saveFloor = Best(reps, "save-floor", c, corpus, out, manifest);
+            saveFloorReplace = Best(reps, "save-floor-replace", c, corpus, out, manifest);
         }
         const Run pellori = Best(reps, "pellori", c, corpus, out, manifest);
         const double peer = HaveGmime() && gmimeWrite.job.ok ? gmimeWrite.job.seconds : 0;
@@ -292,6 +335,19 @@ int main(int argc, char** argv) {
             Row(title, "GMime parse+decode", gmime, mb, files.size(), 0, limit, true);
             Row(title, "GMime parse+decode+write", gmimeWrite, mb, files.size(), 0, limit, true);
         }
+        // The least a host job can hold: the mail and the largest file it writes.
+        const double rssBound = static_cast<double>(largestMail + largestOut) / 1048576.0;
+        double floor = 0;
+        if (Scans(c.work)) {
+            Row(title, "files opened, read, created as required (floor)", filesFloor, mb,
+                files.size(), peer, limit, true);
+            floor = filesFloor.job.ok ? filesFloor.job.seconds : 0;
+            if (uuFloor) {
+                Row(title, "same + uudecode, base64 into the rebuilt text, all held (floor)",
+                    conversionFloor, mb, files.size(), peer, limit, true, rssBound);
+                floor = conversionFloor.job.ok ? conversionFloor.job.seconds : 0;
+            }
+        }
         if (!Scans(c.work)) {
             // The save alone beside the write of the saved bytes (the write
             // limit writes exactly them).
@@ -302,13 +358,16 @@ int main(int argc, char** argv) {
             if (HaveGmime())
                 Row(title, "GMime save alone", save(gmimeWrite), mb, files.size(), 0,
                     write.job.seconds, false);
-            Row(title, "Pellori SaveAs alone (x limit: to the write)", save(pellori), mb,
-                files.size(), HaveGmime() ? gmimeWrite.job.saveSeconds : 0, write.job.seconds,
-                false);
+            Row(title, "save floor: built, read back, written new (x limit: to the write)",
+                saveFloor, mb, files.size(), 0, write.job.seconds, false);
+            Row(title, "save floor: same, beside the target and renamed over it", saveFloorReplace,
+                mb, files.size(), 0, write.job.seconds, false);
+            Row(title, "Pellori SaveAs alone (x limit: to the write; x floor: to a new target's)",
+                save(pellori), mb, files.size(), HaveGmime() ? gmimeWrite.job.saveSeconds : 0,
+                write.job.seconds, false, 0, saveFloor.job.ok ? saveFloor.job.seconds : 0);
         }
-        // The least a host job can hold: the mail and the largest file it writes.
-        const double rssBound = static_cast<double>(largestMail + largestOut) / 1048576.0;
-        Row(title, "Pellori host job", pellori, mb, files.size(), peer, limit, true, rssBound);
+        Row(title, "Pellori host job", pellori, mb, files.size(), peer, limit, true, rssBound,
+            floor);
     }
     fs::remove_all(out);
     return 0;

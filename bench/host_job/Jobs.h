@@ -42,6 +42,21 @@ JobResult RunRead(const std::vector<std::string>& files);
 JobResult RunReadBlocks(const std::vector<std::string>& files);
 JobResult RunWrite(const std::vector<Output>& outputs);
 
+// The floors (Floors.cpp): the least the library's required behaviour costs,
+// beside the limits. The files of a job as the library must open, read and
+// create them (share locks, 4096-byte reads); an inline uuencoded file turned
+// into a base64 part of the rebuilt mail and its file and text written; a
+// save of the bytes the library saved (a copy at `savedCopy`) built once,
+// read back for its boundary and written new, to the target itself or, with
+// `replace`, beside it and renamed over it.
+JobResult RunFilesFloor(const std::vector<std::string>& files, const std::vector<Output>& outputs);
+JobResult RunUuencodeFloor(const std::vector<std::string>& files, const std::string& out);
+JobResult RunSaveFloor(const std::string& savedCopy, const std::string& out, bool replace);
+
+// The library loaded and one object created and released: what the process
+// holds before any mail.
+JobResult RunLoaded(const std::string& library);
+
 // The peer: GMime parses each mail from memory and decodes every leaf, to
 // files in `out` when `write`, else to a null stream.
 bool HaveGmime();

@@ -201,4 +201,25 @@ JobResult RunPellori(const Case& c, const std::vector<std::string>& files, const
     return result;
 }
 
+JobResult RunLoaded(const std::string& library) {
+    JobResult result;
+    const auto start = Clock::now();
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        result.ok = false;
+        result.error = ::dlerror();
+        return result;
+    }
+    PELLORI_CREATE_MIME_MESSAGE create = nullptr;
+    void* symbol = ::dlsym(handle, PELLORI_CREATE_MIME_MESSAGE_NAME);
+    std::memcpy(&create, &symbol, sizeof create);
+    if (IMimeMessage* mail = create != nullptr ? create() : nullptr)
+        mail->Release();
+    else
+        result.ok = false;
+    ::dlclose(handle);
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
+
 }  // namespace hostjob
