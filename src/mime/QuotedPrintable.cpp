@@ -288,6 +288,7 @@ std::size_t QuotedPrintableDecodeState::step(std::string_view in, char* out) {
             // are copied, and the output moves on up to the first '=', CR or
             // LF among them (the bytes after it are scratch, within the
             // worst-case buffer).
+            bool atSpecial = false;
 #ifdef PELLORI_QP_SSE2
             {
                 const std::size_t run =
@@ -295,33 +296,35 @@ std::size_t QuotedPrintableDecodeState::step(std::string_view in, char* out) {
                 p += run;
                 o += run;
             }
-            // Eight at a time only for a tail shorter than a block: a run
-            // that stopped before it ended stopped at a byte that needs work.
-            while (end - p >= 8 && end - p < 16) {
-#else
-            while (end - p >= 8) {
+            // A run that stopped with a block's worth of input left stopped
+            // at a byte that needs work; a shorter tail goes on below.
+            atSpecial = end - p >= 16;
 #endif
-                std::uint64_t word;
-                std::memcpy(&word, p, 8);
-                std::memcpy(o, p, 8);
-                const std::uint64_t specials = lineEndOrEqualsMask(word);
-                if (specials == 0) {
-                    o += 8;
-                    p += 8;
-                    continue;
+            if (!atSpecial) {
+                while (end - p >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, p, 8);
+                    std::memcpy(o, p, 8);
+                    const std::uint64_t specials = lineEndOrEqualsMask(word);
+                    if (specials == 0) {
+                        o += 8;
+                        p += 8;
+                        continue;
+                    }
+                    if constexpr (std::endian::native == std::endian::little) {
+                        const auto first =
+                            static_cast<std::size_t>(std::countr_zero(specials) / 8);
+                        o += first;
+                        p += first;
+                    }
+                    break;
                 }
-                if constexpr (std::endian::native == std::endian::little) {
-                    const auto first = static_cast<std::size_t>(std::countr_zero(specials) / 8);
-                    o += first;
-                    p += first;
+                while (p < end && kClasses[*p] < kEquals) {
+                    *o++ = static_cast<char>(*p++);
                 }
-                break;
-            }
-            while (p < end && kClasses[*p] < kEquals) {
-                *o++ = static_cast<char>(*p++);
-            }
-            if (p == end) {
-                break;
+                if (p == end) {
+                    break;
+                }
             }
             if (*p == '=') {
                 const char* const before = o;
