@@ -73,22 +73,7 @@ bool ReadMail(const std::string& path, std::string& bytes) {
     other.l_len = 5;
     ok = ok && ::fcntl(fd, F_OFD_GETLK, &other) == 0 && other.l_type == F_UNLCK;
     ok = ok && ::fstat(fd, &st) == 0;
-    if (ok) {
-        bytes.clear();
-        if (bytes.capacity() < static_cast<size_t>(st.st_size)) {
-            bytes.shrink_to_fit();
-            bytes.reserve(static_cast<size_t>(st.st_size));
-            AdviseLargeBuffer(bytes.data(), static_cast<size_t>(st.st_size));
-        }
-        char block[4096];
-        ssize_t n = 0;
-        do {
-            n = ::read(fd, block, sizeof block);
-            if (n > 0)
-                bytes.append(block, static_cast<size_t>(n));
-        } while (n == static_cast<ssize_t>(sizeof block));
-        ok = n >= 0;
-    }
+    ok = ok && ReadInBlocks(fd, static_cast<size_t>(st.st_size), bytes);
     ::close(fd);
     return ok;
 }

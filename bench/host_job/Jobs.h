@@ -66,6 +66,10 @@ JobResult RunGmime(const Case& c, const std::vector<std::string>& files, const s
 // Reads a whole file into `bytes`; false when it cannot.
 bool ReadWhole(const std::string& path, std::string& bytes);
 
+// Reads an open file to its end in 4096-byte reads, as the library reads a
+// mail, into `bytes` (made room for `size` bytes first); false on a read error.
+bool ReadInBlocks(int fd, size_t size, std::string& bytes);
+
 // Asks for large pages for memory a whole mail is read into, as the library
 // does: the limit and the peer read into memory prepared the same way.
 void AdviseLargeBuffer(void* buffer, size_t size);

@@ -66,10 +66,26 @@ JobResult RunRead(const std::vector<std::string>& files) {
     return result;
 }
 
+bool ReadInBlocks(int fd, size_t size, std::string& bytes) {
+    bytes.clear();
+    if (bytes.capacity() < size) {
+        bytes.shrink_to_fit();
+        bytes.reserve(size);
+        AdviseLargeBuffer(bytes.data(), size);
+    }
+    char block[4096];
+    ssize_t n = 0;
+    do {
+        n = ::read(fd, block, sizeof block);
+        if (n > 0)
+            bytes.append(block, static_cast<size_t>(n));
+    } while (n == static_cast<ssize_t>(sizeof block));
+    return n >= 0;
+}
+
 JobResult RunReadBlocks(const std::vector<std::string>& files) {
     JobResult result;
     std::string bytes;
-    char block[4096];
     const auto start = Clock::now();
     for (const std::string& file : files) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -81,18 +97,7 @@ JobResult RunReadBlocks(const std::vector<std::string>& files) {
             result.error = "cannot read " + file;
             break;
         }
-        bytes.clear();
-        if (bytes.capacity() < static_cast<size_t>(st.st_size)) {
-            bytes.shrink_to_fit();
-            bytes.reserve(static_cast<size_t>(st.st_size));
-            AdviseLargeBuffer(bytes.data(), static_cast<size_t>(st.st_size));
-        }
-        ssize_t n = 0;
-        do {
-            n = ::read(fd, block, sizeof block);
-            if (n > 0)
-                bytes.append(block, static_cast<size_t>(n));
-        } while (n == static_cast<ssize_t>(sizeof block));
+        ReadInBlocks(fd, static_cast<size_t>(st.st_size), bytes);
         ::close(fd);
         ++result.mails;
     }

@@ -152,6 +152,26 @@ bool Edit(IMimeMessage& mail, Work work, const std::string& out, JobResult& resu
 
 }  // namespace
 
+namespace {
+
+// Loads the library as a host does and creates one object through its
+// entry point; *handle stays null (with the loader's error in `result`) when
+// the library does not load, and the object is null when it cannot be made.
+IMimeMessage* LoadAndCreate(const std::string& library, void** handle, JobResult& result) {
+    *handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (*handle == nullptr) {
+        result.ok = false;
+        result.error = ::dlerror();
+        return nullptr;
+    }
+    PELLORI_CREATE_MIME_MESSAGE create = nullptr;
+    void* symbol = ::dlsym(*handle, PELLORI_CREATE_MIME_MESSAGE_NAME);
+    std::memcpy(&create, &symbol, sizeof create);
+    return create != nullptr ? create() : nullptr;
+}
+
+}  // namespace
+
 JobResult RunPellori(const Case& c, const std::vector<std::string>& files, const std::string& out,
                      const std::string& library, std::vector<Output>* record) {
     JobResult result;
@@ -160,16 +180,10 @@ JobResult RunPellori(const Case& c, const std::vector<std::string>& files, const
         paths.push_back(Wide(file));
     size_t touched = 0;
     const auto start = Clock::now();
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        result.ok = false;
-        result.error = ::dlerror();
+    void* handle = nullptr;
+    IMimeMessage* mail = LoadAndCreate(library, &handle, result);
+    if (handle == nullptr)
         return result;
-    }
-    PELLORI_CREATE_MIME_MESSAGE create = nullptr;
-    void* symbol = ::dlsym(handle, PELLORI_CREATE_MIME_MESSAGE_NAME);
-    std::memcpy(&create, &symbol, sizeof create);
-    IMimeMessage* mail = create != nullptr ? create() : nullptr;
     if (mail == nullptr) {
         result.ok = false;
         result.error = "no CreateMimeMessage";
@@ -204,16 +218,11 @@ JobResult RunPellori(const Case& c, const std::vector<std::string>& files, const
 JobResult RunLoaded(const std::string& library) {
     JobResult result;
     const auto start = Clock::now();
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        result.ok = false;
-        result.error = ::dlerror();
+    void* handle = nullptr;
+    IMimeMessage* mail = LoadAndCreate(library, &handle, result);
+    if (handle == nullptr)
         return result;
-    }
-    PELLORI_CREATE_MIME_MESSAGE create = nullptr;
-    void* symbol = ::dlsym(handle, PELLORI_CREATE_MIME_MESSAGE_NAME);
-    std::memcpy(&create, &symbol, sizeof create);
-    if (IMimeMessage* mail = create != nullptr ? create() : nullptr)
+    if (mail != nullptr)
         mail->Release();
     else
         result.ok = false;
