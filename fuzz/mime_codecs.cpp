@@ -178,6 +178,27 @@ void quotedPrintable(std::string_view x, bool crLf, std::size_t chunk) {
     check(plainError == wholeError, "qp paths differ in the error flag");
     check(plainPieces + plainLast == pieces + last, "qp paths differ in pieces");
     check(dec.error == wholeError, "qp paths differ in the error flag in pieces");
+
+    // Every narrower bulk path too, whole and in pieces.
+    for (int path = 0; path < static_cast<int>(mime::quotedPrintableBestPath()); ++path) {
+        mime::quotedPrintableUsePathForTesting(static_cast<mime::QuotedPrintablePath>(path));
+        const std::string narrowWhole = decoder.decode(x);
+        const bool narrowError = decoder.errorDetected();
+        dec.init(crLf);
+        std::string narrowPieces;
+        for (std::size_t at = 0; at < x.size(); at += chunk) {
+            const std::string_view part = x.substr(at, chunk);
+            std::string buf(dec.maxStepOutput(part.size()), '\0');
+            buf.resize(dec.step(part, buf.data()));
+            narrowPieces += buf;
+        }
+        std::string narrowLast(dec.maxFinishOutput(), '\0');
+        narrowLast.resize(dec.finish(narrowLast.data()));
+        mime::quotedPrintableUsePathForTesting(mime::quotedPrintableBestPath());
+        check(narrowWhole == whole && narrowError == wholeError, "qp narrow path differs");
+        check(narrowPieces + narrowLast == pieces + last && dec.error == wholeError,
+              "qp narrow path differs in pieces");
+    }
 }
 
 void uuencode(std::string_view x, bool crLf, std::size_t chunk) {

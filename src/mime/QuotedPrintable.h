@@ -76,6 +76,20 @@ struct QuotedPrintableDecodeState {
 // it back to false when done.
 void quotedPrintableUsePlainDecoderForTesting(bool plain);
 
+// The decoder's paths for bulk text, narrowest first: runs of plain bytes
+// copied in bulk with escapes and line ends taken one at a time, then whole
+// 16-byte (SSSE3) or 32-byte (AVX2) blocks decoded at once. The widest that
+// the processor runs is used.
+enum class QuotedPrintablePath { Runs, Blocks16, Blocks32 };
+
+// The widest path that this processor runs.
+QuotedPrintablePath quotedPrintableBestPath();
+
+// Keeps the decoder to `path` or narrower, for tests and fuzzing that
+// compare the paths; process-wide, so a test sets it back to the best path
+// when done.
+void quotedPrintableUsePathForTesting(QuotedPrintablePath path);
+
 class QuotedPrintableEncoder {
 public:
     // CR LF line ends when true (the default: the line end of mail, and of

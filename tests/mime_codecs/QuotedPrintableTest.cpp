@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "CodecTestSupport.h"
 #include "mime/QuotedPrintable.h"
@@ -177,36 +178,81 @@ struct Decoded {
     bool operator==(const Decoded&) const = default;
 };
 
-Decoded decodeOnPath(bool plain, std::string_view in, std::size_t chunk, bool crLf) {
+Decoded decodeOnPath(bool plain, std::string_view in, std::size_t chunk, bool crLf,
+                     mime::QuotedPrintablePath path = mime::quotedPrintableBestPath()) {
     mime::quotedPrintableUsePlainDecoderForTesting(plain);
+    mime::quotedPrintableUsePathForTesting(path);
     Decoded d;
     d.bytes = decodeInPieces(in, chunk, crLf, &d.error);
     mime::quotedPrintableUsePlainDecoderForTesting(false);
+    mime::quotedPrintableUsePathForTesting(mime::quotedPrintableBestPath());
     return d;
 }
 
-// The bulk path copies runs of plain bytes 8, 16 or 32 at a time and hands
-// every '=', CR, LF and white space that may be trailing to the state
-// machine. Each form that needs work, at every place of the first blocks
-// (so at each position within a block and across a block's end), whole and
-// in every piece size (so across a piece's end), in exact buffers: both
-// paths give the same bytes and flag.
+// The bulk paths this processor runs, narrowest first.
+std::vector<mime::QuotedPrintablePath> bulkPaths() {
+    std::vector<mime::QuotedPrintablePath> paths;
+    for (int p = 0; p <= static_cast<int>(mime::quotedPrintableBestPath()); ++p)
+        paths.push_back(static_cast<mime::QuotedPrintablePath>(p));
+    return paths;
+}
+
+// The bulk paths copy runs of plain bytes 8, 16 or 32 at a time, or decode
+// whole blocks of 16 or 32 bytes with their escapes, soft breaks and line
+// ends, and hand every byte that needs judgement (a malformed '=', white
+// space that may be trailing, an LF without its CR) to the state machine.
+// Each form, at every place of the first blocks (so at each position within
+// a block and across a block's end), whole and in every piece size (so
+// across a piece's end), in exact buffers: every path gives the bytes and
+// flag of the state machine.
 TEST(QuotedPrintableCodec, BulkPathAgreesWithStateMachineAtEveryBlockPlace) {
     const char* const forms[] = {
-        "=41",  "=c3=A9", "=\r\n", "=\n", "= \t\r\n", "\r\n",  "\n",   " \r\n",
-        "\t  \n", "   ",    "=",      "=4",  "=G1",      "==41",  "\rx", "  \r",
-        "= \rx",
+        "=41",    "=c3=A9", "=\r\n",  "=\n",     "= \t\r\n", "\r\n",     "\n",      " \r\n",
+        "\t  \n",  "   ",    "=",      "=4",      "=G1",      "==41",     "\rx",     "  \r",
+        "= \rx",  "\r\r\n", " \r\r\n", "=41 \r\n", "=\n\n",     "\r\n\n",   "=20\r\n", " =\r\n",
+        "=3D=3d=\r\n=20 \n=e9", "=0D=0A\n", "x\r",
     };
-    for (const char* form : forms) {
-        for (std::size_t before = 0; before <= 40; ++before) {
-            for (std::size_t after : {0u, 1u, 15u, 16u, 33u}) {
-                const std::string in = std::string(before, 'a') + form + std::string(after, 'b');
-                for (bool crLf : {false, true}) {
-                    const Decoded want = decodeOnPath(true, in, in.size(), crLf);
-                    for (std::size_t chunk = 1; chunk <= in.size(); ++chunk) {
-                        ASSERT_EQ(decodeOnPath(false, in, chunk, crLf), want)
-                            << Show(in) << " in pieces of " << chunk << (crLf ? ", CR LF" : "");
+    for (const mime::QuotedPrintablePath path : bulkPaths()) {
+        for (const char* form : forms) {
+            for (std::size_t before = 0; before <= 40; ++before) {
+                for (std::size_t after : {0u, 1u, 15u, 16u, 33u}) {
+                    const std::string in =
+                        std::string(before, 'a') + form + std::string(after, 'b');
+                    for (bool crLf : {false, true}) {
+                        const Decoded want = decodeOnPath(true, in, in.size(), crLf);
+                        for (std::size_t chunk = 1; chunk <= in.size(); ++chunk) {
+                            ASSERT_EQ(decodeOnPath(false, in, chunk, crLf, path), want)
+                                << Show(in) << " in pieces of " << chunk
+                                << (crLf ? ", CR LF" : "") << ", path "
+                                << static_cast<int>(path);
+                        }
                     }
+                }
+            }
+        }
+    }
+}
+
+// Mail-like text, dense with escapes, soft breaks, line ends and the odd
+// malformed sequence, long enough for many blocks: every path agrees with
+// the state machine, whole and in pieces.
+TEST(QuotedPrintableCodec, BulkPathsAgreeOnLongMixedText) {
+    std::mt19937 rng(1521);
+    const char* const words[] = {"Gr=FC=DFe", "caf=E9", "total=3D", "=\r\n", "\r\n", "\n",
+                                 "the", " ", "\t", "=", "=4", "= \r\n", "\r", "  \r\n",
+                                 "=0d", "review", "=\n", "\xe9"};
+    for (int round = 0; round < 40; ++round) {
+        std::string in;
+        while (in.size() < 3000)
+            in += words[rng() % (sizeof words / sizeof words[0])];
+        for (bool crLf : {false, true}) {
+            const Decoded want = decodeOnPath(true, in, in.size(), crLf);
+            for (const mime::QuotedPrintablePath path : bulkPaths()) {
+                for (std::size_t chunk : {in.size(), std::size_t{1}, std::size_t{17},
+                                          std::size_t{33}, std::size_t{1000}}) {
+                    ASSERT_EQ(decodeOnPath(false, in, chunk, crLf, path), want)
+                        << Show(in) << " in pieces of " << chunk << (crLf ? ", CR LF" : "")
+                        << ", path " << static_cast<int>(path);
                 }
             }
         }
