@@ -31,16 +31,36 @@ namespace mime::parse {
 
 namespace {
 
+// Up to this many values a list is searched as it stands; a body rarely
+// has more than a few candidates, and a hash index for them cost more than
+// the search. Beyond it (a hostile list of thousands) the index keeps each
+// search constant.
+constexpr size_t kLinearSearch = 16;
+
 // Candidate values in order, each once.
 struct Candidates {
     std::vector<String> values;
-    std::unordered_map<String, size_t> index;
+    std::unordered_map<String, size_t> index;  // filled once past kLinearSearch
 
     // The value's position (added when new); npos for a value no delimiter
     // line can hold.
     size_t add(String value) {
         if (value.empty() || value.find_first_of("\r\n") != String::npos) {
             return String::npos;
+        }
+        if (values.size() < kLinearSearch) {
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (values[i] == value) {
+                    return i;
+                }
+            }
+            values.push_back(std::move(value));
+            return values.size() - 1;
+        }
+        if (index.empty()) {
+            for (size_t i = 0; i < values.size(); ++i) {
+                index.emplace(values[i], i);
+            }
         }
         auto [it, added] = index.emplace(value, values.size());
         if (added) {
@@ -55,13 +75,33 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 // One type's candidates: positions in the shared list, in order, each once.
 struct Order {
     std::vector<size_t> positions;
-    std::unordered_set<size_t> seen;
+    std::unordered_set<size_t> seen;  // filled once past kLinearSearch
+
+    bool insert(size_t at) {
+        if (positions.size() < kLinearSearch) {
+            for (size_t p : positions) {
+                if (p == at) {
+                    return false;
+                }
+            }
+            positions.push_back(at);
+            return true;
+        }
+        if (seen.empty()) {
+            seen.insert(positions.begin(), positions.end());
+        }
+        if (!seen.insert(at).second) {
+            return false;
+        }
+        positions.push_back(at);
+        return true;
+    }
 };
 
 void AddCandidate(Candidates& out, Order& order, String value) {
     size_t at = out.add(std::move(value));
-    if (at != String::npos && order.seen.insert(at).second) {
-        order.positions.push_back(at);
+    if (at != String::npos) {
+        order.insert(at);
     }
 }
 
@@ -92,6 +132,13 @@ String RemoveQuotes(std::string_view v) {
 // The forms a reader might take a written boundary value for, most literal
 // first, appended to `order`.
 void Normalised(Candidates& out, Order& order, const String& value) {
+    // A value without line breaks, quote marks, an encoded word or white
+    // space at its ends (nearly every one) is each of its forms.
+    if (value.find_first_of("\r\n\"'") == String::npos && value.find("=?") == String::npos &&
+        Trim(value).size() == value.size()) {
+        AddCandidate(out, order, value);
+        return;
+    }
     AddCandidate(out, order, value);
     AddCandidate(out, order, String(Trim(value)));
     AddCandidate(out, order, String(Trim(Unfold(value))));
@@ -132,26 +179,34 @@ void GuessedCandidates(std::string_view body, Candidates& out, Order& order) {
 // an empty first line, judged once per part start for all candidates.
 class PartJudge {
 public:
-    explicit PartJudge(std::string_view text) : m_text(text) {}
+    // With a single candidate each part start is judged once: nothing to
+    // keep for later.
+    explicit PartJudge(std::string_view text, bool keep = true) : m_text(text), m_keep(keep) {}
     bool real(size_t begin, size_t end) {
         if (begin >= end) {
             return false;
         }
-        auto [it, added] = m_starts.emplace(begin, Start{});
-        Start& s = it->second;
+        Start fresh;
+        Start* s = &fresh;
+        bool added = true;
+        if (m_keep) {
+            auto [it, inserted] = m_starts.emplace(begin, Start{});
+            s = &it->second;
+            added = inserted;
+        }
         if (added) {
             size_t lineEnd = LineEnd(m_text, begin);
-            s.fieldEnd = FieldNameEnd(begin);
+            s->fieldEnd = FieldNameEnd(begin);
             if (ContentLength(m_text, begin, lineEnd) == 0) {
                 size_t p = lineEnd;
                 while (p < m_text.size() && IsSpace(m_text[p])) {
                     ++p;
                 }
-                s.content = p;
+                s->content = p;
             }
         }
-        return (s.fieldEnd != std::string_view::npos && s.fieldEnd < end) ||
-               (s.content != std::string_view::npos && s.content < end);
+        return (s->fieldEnd != std::string_view::npos && s->fieldEnd < end) ||
+               (s->content != std::string_view::npos && s->content < end);
     }
 
 private:
@@ -166,6 +221,7 @@ private:
         return m_text.find(':', pos);
     }
     std::string_view m_text;
+    bool m_keep;
     std::unordered_map<size_t, Start> m_starts;
 };
 
@@ -295,7 +351,7 @@ std::vector<BoundaryChoice> ChooseBoundaries(const std::vector<const MediaType*>
         orders.push_back(types[t] ? TypeCandidates(*types[t], candidates, &written[t]) : Order{});
     }
     std::vector<std::vector<Delimiter>> found = FindDelimiters(body, candidates.values, limit);
-    PartJudge judge(body);
+    PartJudge judge(body, candidates.values.size() > 1);
     std::vector<BoundaryChoice> out;
     for (size_t t = 0; t < types.size(); ++t) {
         BoundaryChoice choice = Judge(candidates, orders[t], found, judge, body);

@@ -23,10 +23,29 @@ namespace mime::parse {
 namespace {
 
 // The candidates as a tree of their bytes, so that one walk along a line
-// finds every candidate that begins it.
+// finds every candidate that begins it. A few candidates (nearly every
+// body has one or two) are instead compared with the line one by one: a
+// tree of hash map nodes cost more to build than such a body takes to scan.
 class CandidateTree {
 public:
+    static constexpr size_t kFew = 8;
+
     explicit CandidateTree(const std::vector<String>& values) : m_terminal(1, kNone) {
+        if (values.size() <= kFew) {
+            // As the tree: an empty value never matches, and of equal values
+            // only the last counts.
+            for (size_t i = 0; i < values.size(); ++i) {
+                bool later = false;
+                for (size_t j = i + 1; j < values.size(); ++j) {
+                    later = later || values[j] == values[i];
+                }
+                if (!values[i].empty() && !later) {
+                    m_few.push_back(i);
+                }
+            }
+            m_values = &values;
+            return;
+        }
         for (size_t i = 0; i < values.size(); ++i) {
             uint32_t node = 0;
             for (char c : values[i]) {
@@ -47,8 +66,14 @@ public:
         return it == m_edges.end() ? 0 : it->second;
     }
     size_t terminal(uint32_t node) const { return m_terminal[node]; }
+    // The few candidates compared one by one, or none when the tree is used.
+    const std::vector<size_t>& few() const { return m_few; }
+    const String& value(size_t at) const { return (*m_values)[at]; }
+    bool usesTree() const { return m_values == nullptr; }
 
 private:
+    std::vector<size_t> m_few;
+    const std::vector<String>* m_values = nullptr;
     static uint64_t Key(uint32_t node, char c) {
         return (static_cast<uint64_t>(node) << 8) | static_cast<unsigned char>(c);
     }
@@ -115,17 +140,8 @@ std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
         // Set once per line when a continued match needs it: the line's
         // text is the delimiter of a boundary declared inside the body.
         int inner = -1;
-        uint32_t node = 0;
-        for (size_t q = i + 2; q < contentEnd; ++q) {
-            node = tree.child(node, data[q]);
-            if (node == 0) {
-                break;
-            }
-            size_t at = tree.terminal(node);
-            if (at == CandidateTree::kNone || out[at].size() >= limit) {
-                continue;
-            }
-            size_t rest = q + 1;
+        // The candidate that begins the line at `at` and ends before `rest`.
+        auto match = [&](size_t at, size_t rest) {
             Delimiter d{i, end, false, false};
             d.close = rest + 1 < contentEnd && data[rest] == '-' && data[rest + 1] == '-';
             // Whole lines: "--b", "--b--", each with white space after it.
@@ -137,7 +153,7 @@ std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
                 // A continued line ("--bxyz", "--b--xyz"), unless its text
                 // is the delimiter of a boundary declared inside.
                 if (wholeLinesOnly) {
-                    continue;
+                    return;
                 }
                 d.continued = true;
                 if (inner < 0) {
@@ -153,10 +169,31 @@ std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
                     inner = found ? 1 : 0;
                 }
                 if (inner == 1) {
-                    continue;
+                    return;
                 }
             }
             out[at].push_back(d);
+        };
+        if (tree.usesTree()) {
+            uint32_t node = 0;
+            for (size_t q = i + 2; q < contentEnd; ++q) {
+                node = tree.child(node, data[q]);
+                if (node == 0) {
+                    break;
+                }
+                size_t at = tree.terminal(node);
+                if (at != CandidateTree::kNone && out[at].size() < limit) {
+                    match(at, q + 1);
+                }
+            }
+        } else {
+            for (size_t at : tree.few()) {
+                const String& b = tree.value(at);
+                if (b.size() <= contentEnd - (i + 2) && out[at].size() < limit &&
+                    std::memcmp(data + i + 2, b.data(), b.size()) == 0) {
+                    match(at, i + 2 + b.size());
+                }
+            }
         }
         p = end;
     }

@@ -96,6 +96,8 @@ Field::Field(std::string_view name, std::string_view bodyText)
     NodeAccess::markModified(*this);
 }
 
+Field::Field(ParsedLater) {}
+
 Field::~Field() = default;
 
 const String& Field::fieldName() const {

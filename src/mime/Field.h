@@ -47,6 +47,11 @@ protected:
     void writeChildren(String& out) const override;
 
 private:
+    // A field whose parse gives it its body at once (the header block's
+    // parse): no placeholder body is made only to be replaced.
+    struct ParsedLater {};
+    explicit Field(ParsedLater);
+
     String m_name;
     std::unique_ptr<FieldBody> m_body;
     bool m_createdEmpty = false;  // made by a Headers accessor, not yet given a body

@@ -225,6 +225,14 @@ void Headers::parse() {
     size_t envelope = parent() ? parse::EnvelopeLineEnd(text, *parent()) : 0;
     size_t pos = envelope > 0 ? envelope : parse::FirstFieldStart(text, nullptr);
     m_prefix = slice(0, pos);
+    // At most a field a line: an ordinary block's list is made once (a
+    // longer one grows as the budget lets its fields in).
+    constexpr size_t kReservedFields = 64;
+    m_fields.reserve(std::min(
+        kReservedFields,
+        static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(pos),
+                                       text.end(), '\n')) +
+            1));
     while (pos < text.size()) {
         size_t end = parse::LineEnd(text, pos);
         if (parse::ContentLength(text, pos, end) == 0) {
@@ -239,7 +247,7 @@ void Headers::parse() {
             fieldEnd = text.size();  // the rest of the block in one field
             m_budgetStop = pos;
         }
-        auto field = std::make_unique<Field>();
+        std::unique_ptr<Field> field(new Field(Field::ParsedLater{}));
         parse::ParseChild(*field, this, slice(pos, fieldEnd - pos));
         m_fields.push_back(std::move(field));
         pos = fieldEnd;

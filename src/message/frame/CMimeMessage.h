@@ -221,8 +221,8 @@ private:
     void TraverseHeaders(CMimeInfo* pMimeInfo, mime::Headers* pHeaders,
                          CMimeBodyInfo* pMimeBodyInfo);
     void TraverseField(CMimeInfo* pMimeInfo, mime::Field* pField, CMimeBodyInfo* pMimeBodyInfo);
-    void SetHeaderValue(CMimeInfo* pMimeInfo, const mime::String& strField,
-                        const mime::String& strValue);
+    void SetHeaderValue(CMimeInfo* pMimeInfo, std::string_view strField,
+                        std::string_view strValue);
     void DecodeText(CMimeInfo* pMimeInfo, DWORD dwKind, CMimeBodyInfo* pMimeBodyInfo,
                     mime::Text* pText);
 

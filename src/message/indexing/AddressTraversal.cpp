@@ -114,7 +114,7 @@ void CMimeMessage::TraverseMailbox(CMimeInfo* pMimeInfo, DWORD dwKind, CMimeBody
         return;
     }
 
-    std::u16string strAddress = strLocalPart;
+    std::u16string strAddress = std::move(strLocalPart);
     strAddress += u'@';
     strAddress += strDomain;
     // A mailbox without a domain is its bare local part.

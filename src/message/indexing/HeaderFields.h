@@ -29,6 +29,8 @@ uint32_t HeaderFieldKind(std::string_view strFieldName, bool bBodyPart);
 // same for the names recorded and the names looked up, so that a lookup in
 // any case finds what the walk recorded.
 std::u16string UpperCaseHeaderName(std::u16string_view strName);
+// The same folding in place.
+void FoldHeaderName(std::u16string& strName);
 
 // The outcome of a default-route conversion (ANSI code page) made by the
 // traversal.

@@ -6,6 +6,7 @@
 // without a part record, and the block of each leaf part of a multipart body
 // with that part's record. Fields are handled in the order of the block, so a
 // later field of a kind replaces or adds to what an earlier one stored.
+#include <algorithm>
 #include <new>
 #include <string>
 #include <string_view>
@@ -48,7 +49,15 @@ uint32_t HeaderFieldKind(std::string_view strFieldName, bool bBodyPart) {
 }
 
 std::u16string UpperCaseHeaderName(std::u16string_view strName) {
-    return foundation::AsciiUpper(strName);
+    std::u16string strFolded(strName);
+    FoldHeaderName(strFolded);
+    return strFolded;
+}
+
+void FoldHeaderName(std::u16string& strName) {
+    for (char16_t& c : strName)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
 }
 
 namespace {
@@ -173,6 +182,18 @@ void CMimeMessage::TraverseHeaders(CMimeInfo* pMimeInfo, mime::Headers* pHeaders
     if (pHeaders == nullptr)
         return;
     const int nFields = pHeaders->numFields();
+    // The header list takes a record of each field: it grows once here,
+    // geometrically still, rather than field by field.
+    if (pMimeInfo != nullptr && pMimeInfo->m_bNestedMessage == 0) {
+        std::vector<CHeaderValue>& values = pMimeInfo->m_arrayHeaderValue;
+        const size_t nNeeded = values.size() + static_cast<size_t>(nFields);
+        try {
+            if (nNeeded > values.capacity())
+                values.reserve(std::max(nNeeded, 2 * values.capacity()));
+        } catch (const std::bad_alloc&) {
+            // Each record then tries on its own, as it would have.
+        }
+    }
     for (int i = 0; i < nFields; ++i) {
         TraverseField(pMimeInfo, &pHeaders->fieldAt(i), pMimeBodyInfo);
     }
@@ -194,14 +215,26 @@ void CMimeMessage::TraverseField(CMimeInfo* pMimeInfo, mime::Field* pField,
         return;
     }
 
-    const mime::String strFieldName = mime::upperCased(pField->fieldName());
+    // Upper-cased on the stack: names longer than this are rare.
+    char szName[64];
+    mime::String strLongName;
+    std::string_view strFieldName;
+    const mime::String& strWritten = pField->fieldName();
+    if (strWritten.size() <= sizeof szName) {
+        for (size_t i = 0; i < strWritten.size(); ++i)
+            szName[i] = mime::toUpperAscii(strWritten[i]);
+        strFieldName = std::string_view(szName, strWritten.size());
+    } else {
+        strLongName = mime::upperCased(strWritten);
+        strFieldName = strLongName;
+    }
     const uint32_t dwKind = HeaderFieldKind(strFieldName, pMimeBodyInfo != nullptr);
     mime::FieldBody& fieldBody = pField->fieldBody();
 
     // Once the walk has met a nested message, the fields that follow belong
     // to parts after it; the nested message has a list of its own.
     if (pMimeInfo->m_bNestedMessage == 0) {
-        SetHeaderValue(pMimeInfo, strFieldName, mime::String(fieldBody.getString()));
+        SetHeaderValue(pMimeInfo, strFieldName, fieldBody.getString());
     }
 
     // The class of the field body decides, as the library gave it by name.
@@ -259,8 +292,8 @@ void CMimeMessage::TraverseField(CMimeInfo* pMimeInfo, mime::Field* pField,
     }
 }
 
-void CMimeMessage::SetHeaderValue(CMimeInfo* pMimeInfo, const mime::String& strField,
-                                  const mime::String& strValue) {
+void CMimeMessage::SetHeaderValue(CMimeInfo* pMimeInfo, std::string_view strField,
+                                  std::string_view strValue) {
     if (pMimeInfo == nullptr) {
         PELLORI_LOG(kMessageSource, "NULL == szValue");
         PELLORI_LOG(kMessageSource, "[Error] SetHeaderValue");
@@ -283,7 +316,7 @@ void CMimeMessage::SetHeaderValue(CMimeInfo* pMimeInfo, const mime::String& strF
     }
     if (headerValue.m_strField.empty())
         return;
-    headerValue.m_strField = UpperCaseHeaderName(headerValue.m_strField);
+    FoldHeaderName(headerValue.m_strField);
     try {
         pMimeInfo->m_arrayHeaderValue.push_back(std::move(headerValue));
     } catch (const std::bad_alloc&) {
