@@ -1,11 +1,13 @@
 #include "decode/CharsetText.h"
 
+#include <climits>
 #include <vector>
 
 #include "charset/Conversion.h"
 #include "decode/AnsiText.h"
 #include "decode/EncodedWords.h"
 #include "mime/MimeString.h"
+#include "platform/Platform.h"
 
 void ReplaceZeros(std::u16string& strText) {
     for (char16_t& c : strText)
@@ -42,12 +44,26 @@ bool ConvertAnsiText(std::string_view strBytes, std::u16string* pstrText) {
 }
 
 bool ConvertRawHeaderText(std::string_view strBytes, std::u16string* pstrText) {
-    bool bAscii = true;
+    unsigned char bits = 0;
     for (char c : strBytes)
-        bAscii = bAscii && static_cast<unsigned char>(c) < 0x80;
-    if (!bAscii && charset::IsValidUtf8(strBytes))
-        return ConvertCharsetOrAnsi("UTF-8", strBytes, pstrText);
-    return ConvertAnsiText(strBytes, pstrText);
+        bits |= static_cast<unsigned char>(c);
+    if (bits >= 0x80)
+        return charset::IsValidUtf8(strBytes) ? ConvertCharsetOrAnsi("UTF-8", strBytes, pstrText)
+                                              : ConvertAnsiText(strBytes, pstrText);
+    // ASCII, as nearly every header text is: every ANSI code page reads it
+    // as itself, so it is widened in one pass, a zero byte made U+FFFD as
+    // the conversion would leave it (an empty text takes the conversion's
+    // own way, which logs it).
+    if (strBytes.empty() || strBytes.size() >= static_cast<size_t>(INT_MAX))
+        return ConvertAnsiText(strBytes, pstrText);
+    std::u16string strText(strBytes.size(), u'\0');
+    for (size_t i = 0; i < strBytes.size(); ++i) {
+        const char16_t c = static_cast<unsigned char>(strBytes[i]);
+        strText[i] = c == 0 ? char16_t{0xFFFD} : c;
+    }
+    platform::SetLastError(platform::kErrorSuccess);
+    *pstrText = std::move(strText);
+    return true;
 }
 
 bool DecodeHeaderText(std::string_view strText, std::u16string* pstrText) {
@@ -58,7 +74,7 @@ bool DecodeHeaderText(std::string_view strText, std::u16string* pstrText) {
     std::vector<CEncodedWordPiece> runs;
     for (CEncodedWordPiece& piece : pieces) {
         if (piece.bEncodedWord && !runs.empty() && runs.back().bEncodedWord &&
-            mime::Strcasecmp(runs.back().strCharset, piece.strCharset) == 0) {
+            mime::EqualsNoCase(runs.back().strCharset, piece.strCharset)) {
             runs.back().strText += piece.strText;
         } else {
             runs.push_back(std::move(piece));

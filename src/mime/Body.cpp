@@ -38,7 +38,7 @@ bool InDigest(const Entity& entity) {
     }
     const MediaType* type = holder->headers().chosenMediaType();
     return type && type->typeAsEnum() == MediaType::MULTIPART &&
-           Strcasecmp(type->subtype(), "digest") == 0;
+           EqualsNoCase(type->subtype(), "digest");
 }
 
 }  // namespace
@@ -215,8 +215,8 @@ void Body::parse() {
     MediaType::Type kind = type ? type->typeAsEnum() : MediaType::TEXT;
     bool rfc822 = false;
     if (type && kind == MediaType::MESSAGE) {
-        rfc822 = Strcasecmp(type->subtype(), "rfc822") == 0 ||
-                 Strcasecmp(type->subtype(), "global") == 0;
+        rfc822 = EqualsNoCase(type->subtype(), "rfc822") ||
+                 EqualsNoCase(type->subtype(), "global");
     } else if (!type && InDigest(*entity)) {
         kind = MediaType::MESSAGE;
         rfc822 = true;

@@ -276,7 +276,7 @@ Order TypeCandidates(const MediaType& type, Candidates& candidates, size_t* writ
 bool IsLiteral(const MediaType& type, const String& boundary) {
     for (int i = 0; i < type.numParameters(); ++i) {
         const Parameter& p = type.parameterAt(i);
-        if (Strcasecmp(p.attribute(), "boundary") == 0 &&
+        if (EqualsNoCase(p.attribute(), "boundary") &&
             Unquote(p.writtenValue(), true) == boundary) {
             return true;
         }

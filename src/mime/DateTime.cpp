@@ -48,7 +48,7 @@ bool ZoneName(std::string_view word, int* minutes) {
     } kZones[] = {{"UT", 0},   {"UTC", 0},  {"GMT", 0},  {"Z", 0},    {"EST", -5}, {"EDT", -4},
                   {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}};
     for (const auto& z : kZones) {
-        if (Strcasecmp(word, z.name) == 0) {
+        if (EqualsNoCase(word, z.name)) {
             *minutes = z.hours * 60;
             return true;
         }

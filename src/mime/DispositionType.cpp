@@ -26,9 +26,9 @@ void DispositionType::setType(std::string_view type) {
 DispositionType::Type DispositionType::asEnum() const {
     if (m_type.empty())
         return NULL_DISPOSITION;
-    if (Strcasecmp(m_type, "inline") == 0)
+    if (EqualsNoCase(m_type, "inline"))
         return INLINE;
-    if (Strcasecmp(m_type, "attachment") == 0)
+    if (EqualsNoCase(m_type, "attachment"))
         return ATTACHMENT;
     return OTHER;
 }

@@ -133,7 +133,7 @@ void EncodedWord::assemble() {
         return;
     }
     const String charset = m_charset.empty() ? String("us-ascii") : m_charset;
-    const bool utf8 = Strcasecmp(charset, "utf-8") == 0 || Strcasecmp(charset, "utf8") == 0;
+    const bool utf8 = EqualsNoCase(charset, "utf-8") || EqualsNoCase(charset, "utf8");
     const bool base64 = m_type == 'B' || m_type == 'b';
     m_type = base64 ? 'B' : 'Q';
 

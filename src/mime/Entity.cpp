@@ -45,7 +45,7 @@ namespace {
 std::vector<Field*> FieldsNamed(Headers& headers, std::string_view name) {
     std::vector<Field*> out;
     for (int i = 0; i < headers.numFields(); ++i) {
-        if (Strcasecmp(headers.fieldAt(i).fieldName(), name) == 0) {
+        if (EqualsNoCase(headers.fieldAt(i).fieldName(), name)) {
             out.push_back(&headers.fieldAt(i));
         }
     }
@@ -421,7 +421,7 @@ void Entity::reconcileBoundary() {
         std::vector<std::unique_ptr<Field>>& fields = m_headers->m_fields;
         std::optional<size_t> first;
         for (size_t i = 0; chosen.empty() && i < fields.size(); ++i) {
-            if (Strcasecmp(fields[i]->fieldName(), "Content-Type") != 0) {
+            if (!EqualsNoCase(fields[i]->fieldName(), "Content-Type")) {
                 continue;
             }
             if (!first) {

@@ -225,14 +225,11 @@ void Headers::parse() {
     size_t envelope = parent() ? parse::EnvelopeLineEnd(text, *parent()) : 0;
     size_t pos = envelope > 0 ? envelope : parse::FirstFieldStart(text, nullptr);
     m_prefix = slice(0, pos);
-    // At most a field a line: an ordinary block's list is made once (a
-    // longer one grows as the budget lets its fields in).
+    // Sized from the block's bytes: an ordinary block's list is made once
+    // (a longer one grows as the budget lets its fields in).
     constexpr size_t kReservedFields = 64;
-    m_fields.reserve(std::min(
-        kReservedFields,
-        static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(pos),
-                                       text.end(), '\n')) +
-            1));
+    constexpr size_t kShortestLine = 24;  // a field line is rarely shorter
+    m_fields.reserve(std::min(kReservedFields, text.size() / kShortestLine + 1));
     while (pos < text.size()) {
         size_t end = parse::LineEnd(text, pos);
         if (parse::ContentLength(text, pos, end) == 0) {
@@ -302,11 +299,11 @@ void Headers::insertFieldAt(int index, std::unique_ptr<Field> field) {
     size_t at = std::min(static_cast<size_t>(std::max(index, 0)), m_fields.size());
     Field* added = field.get();
     m_fields.insert(m_fields.begin() + static_cast<std::ptrdiff_t>(at), std::move(field));
-    if (!m_chosenContentType && Strcasecmp(added->fieldName(), "Content-Type") == 0) {
+    if (!m_chosenContentType && EqualsNoCase(added->fieldName(), "Content-Type")) {
         m_chosenContentType = added;
     }
     if (!m_chosenTransferEncoding &&
-        Strcasecmp(added->fieldName(), "Content-Transfer-Encoding") == 0) {
+        EqualsNoCase(added->fieldName(), "Content-Transfer-Encoding")) {
         m_chosenTransferEncoding = added;
     }
     // A new field is written anew by the next assembly.
@@ -343,10 +340,10 @@ Field& Headers::findOrCreate(std::string_view name, const Field* chosen) {
     Field& ref = *field;
     NodeAccess::setParent(ref, this);
     m_fields.push_back(std::move(field));
-    if (!m_chosenContentType && Strcasecmp(name, "Content-Type") == 0) {
+    if (!m_chosenContentType && EqualsNoCase(name, "Content-Type")) {
         m_chosenContentType = &ref;
     }
-    if (!m_chosenTransferEncoding && Strcasecmp(name, "Content-Transfer-Encoding") == 0) {
+    if (!m_chosenTransferEncoding && EqualsNoCase(name, "Content-Transfer-Encoding")) {
         m_chosenTransferEncoding = &ref;
     }
     return ref;

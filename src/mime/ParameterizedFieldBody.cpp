@@ -134,7 +134,7 @@ std::unique_ptr<Parameter> ParameterizedFieldBody::removeParameterAt(int index) 
 
 bool ParameterizedFieldBody::hasParameter(std::string_view name) const {
     for (const auto& p : m_parameters) {
-        if (Strcasecmp(p->baseName(), name) == 0) {
+        if (EqualsNoCase(p->baseName(), name)) {
             return true;
         }
     }
@@ -145,7 +145,7 @@ String ParameterizedFieldBody::parameterValue(std::string_view name) const {
     std::vector<const Parameter*> named;
     const Parameter* plain = nullptr;
     for (const auto& p : m_parameters) {
-        if (Strcasecmp(p->baseName(), name) != 0) {
+        if (!EqualsNoCase(p->baseName(), name)) {
             continue;
         }
         named.push_back(p.get());
@@ -167,7 +167,7 @@ std::vector<String> ParameterizedFieldBody::parameterValues(std::string_view nam
     std::vector<String> out;
     std::vector<const Parameter*> named;
     for (const auto& p : m_parameters) {
-        if (Strcasecmp(p->baseName(), name) == 0) {
+        if (EqualsNoCase(p->baseName(), name)) {
             named.push_back(p.get());
         }
     }
@@ -192,7 +192,7 @@ std::vector<String> ParameterizedFieldBody::parameterValues(std::string_view nam
 
 void ParameterizedFieldBody::setParameter(std::string_view name, std::string_view value) {
     for (size_t i = 0; i < m_parameters.size();) {
-        if (Strcasecmp(m_parameters[i]->baseName(), name) == 0) {
+        if (EqualsNoCase(m_parameters[i]->baseName(), name)) {
             m_parameters.erase(m_parameters.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
@@ -247,7 +247,7 @@ void ParameterizedFieldBody::parseParameters(size_t from) {
         auto& group = byName[lowerCased(p->baseName())];
         if (!reportedDuplicate && p->section() < 0) {
             for (const Parameter* q : group) {
-                if (Strcasecmp(q->attribute(), p->attribute()) == 0) {
+                if (EqualsNoCase(q->attribute(), p->attribute())) {
                     reportedDuplicate = true;
                     report(RepairKind::ParameterDuplicate, begin);
                     break;

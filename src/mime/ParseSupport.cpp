@@ -5,9 +5,42 @@
 // reader that meets such a field still shows what follows it.
 #include "mime/ParseSupport.h"
 
+#include <bit>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#define PELLORI_LINE_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace mime::parse {
+
+namespace {
+
+// The first CR or LF at or after pos, or n. Lines of mail are short: one
+// pass that looks for both, 16 bytes at a time, costs less than a search
+// for each.
+size_t FirstLineBreak(const char* data, size_t pos, size_t n) {
+#ifdef PELLORI_LINE_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (n - pos >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+        if (mask != 0) {
+            return pos + static_cast<size_t>(std::countr_zero(mask));
+        }
+        pos += 16;
+    }
+#endif
+    while (pos < n && data[pos] != '\r' && data[pos] != '\n') {
+        ++pos;
+    }
+    return pos;
+}
+
+}  // namespace
 
 // A line ends at LF, at CR LF or at a bare CR (old Mac mail): readers that
 // take mail as text lines read all three, also mixed in one mail.
@@ -17,14 +50,14 @@ size_t LineEnd(std::string_view text, size_t pos) {
         return n;
     }
     const char* data = text.data();
-    const void* lf = std::memchr(data + pos, '\n', n - pos);
-    size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : n;
-    const void* cr = std::memchr(data + pos, '\r', lfAt - pos);
-    if (cr) {
-        size_t crAt = static_cast<size_t>(static_cast<const char*>(cr) - data);
-        return crAt + 1 < n && data[crAt + 1] == '\n' ? crAt + 2 : crAt + 1;
+    const size_t at = FirstLineBreak(data, pos, n);
+    if (at == n) {
+        return n;
     }
-    return lf ? lfAt + 1 : n;
+    if (data[at] == '\r') {
+        return at + 1 < n && data[at + 1] == '\n' ? at + 2 : at + 1;
+    }
+    return at + 1;
 }
 
 size_t ContentLength(std::string_view text, size_t lineStart, size_t lineEnd) {

@@ -92,7 +92,7 @@ bool ConflictsWithAncestors(const Body& body, std::string_view boundary, bool fi
         const Headers& headers = entity->headers();
         for (int i = 0; i < headers.numFields(); ++i) {
             const auto* type = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
-            if (!type || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+            if (!type || !EqualsNoCase(headers.fieldAt(i).fieldName(), "Content-Type")) {
                 continue;
             }
             for (const String& value : BoundaryCandidates(*type)) {
@@ -123,7 +123,7 @@ bool EnclosingLinesGoOnInto(const Body& body, std::string_view boundary) {
         const Headers& headers = entity->headers();
         for (int i = 0; i < headers.numFields(); ++i) {
             const auto* type = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
-            if (!type || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+            if (!type || !EqualsNoCase(headers.fieldAt(i).fieldName(), "Content-Type")) {
                 continue;
             }
             for (const String& value : BoundaryCandidates(*type)) {
@@ -144,7 +144,7 @@ bool OpenedByOwnFields(const Headers& headers, const MediaType& type, const Stri
     }
     for (int i = 0; i < headers.numFields(); ++i) {
         const auto* t = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
-        if (!t || t == &type || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+        if (!t || t == &type || !EqualsNoCase(headers.fieldAt(i).fieldName(), "Content-Type")) {
             continue;
         }
         for (const String& value : BoundaryCandidates(*t)) {
@@ -162,7 +162,7 @@ bool ReadsBack(const Headers& headers, const MediaType& type, std::string_view t
     size_t chosen = static_cast<size_t>(-1);
     for (int i = 0; i < headers.numFields(); ++i) {
         const auto* t = node_cast<MediaType>(&headers.fieldAt(i).fieldBody());
-        if (!t || Strcasecmp(headers.fieldAt(i).fieldName(), "Content-Type") != 0) {
+        if (!t || !EqualsNoCase(headers.fieldAt(i).fieldName(), "Content-Type")) {
             continue;
         }
         if (t == &type) {

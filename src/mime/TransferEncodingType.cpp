@@ -25,18 +25,18 @@ void TransferEncodingType::setType(std::string_view type) {
 TransferEncodingType::Type TransferEncodingType::asEnum() const {
     if (m_type.empty())
         return NULL_ENCODING;
-    if (Strcasecmp(m_type, "7bit") == 0)
+    if (EqualsNoCase(m_type, "7bit"))
         return _7BIT;
-    if (Strcasecmp(m_type, "8bit") == 0)
+    if (EqualsNoCase(m_type, "8bit"))
         return _8BIT;
-    if (Strcasecmp(m_type, "binary") == 0)
+    if (EqualsNoCase(m_type, "binary"))
         return BINARY;
-    if (Strcasecmp(m_type, "quoted-printable") == 0)
+    if (EqualsNoCase(m_type, "quoted-printable"))
         return QUOTED_PRINTABLE;
-    if (Strcasecmp(m_type, "base64") == 0)
+    if (EqualsNoCase(m_type, "base64"))
         return BASE64;
-    if (Strcasecmp(m_type, "x-uuencode") == 0 || Strcasecmp(m_type, "x-uue") == 0 ||
-        Strcasecmp(m_type, "uuencode") == 0) {
+    if (EqualsNoCase(m_type, "x-uuencode") || EqualsNoCase(m_type, "x-uue") ||
+        EqualsNoCase(m_type, "uuencode")) {
         return X_UUENCODE;
     }
     return OTHER;

@@ -28,7 +28,7 @@ bool IsContentField(std::string_view strName) {
 // unseen.
 bool HoldsOneContent(const mime::MediaType& type) {
     for (const std::string_view strSubtype : {"alternative", "related", "signed", "encrypted"})
-        if (mime::Strcasecmp(type.subtype(), strSubtype) == 0)
+        if (mime::EqualsNoCase(type.subtype(), strSubtype))
             return true;
     return false;
 }
@@ -65,8 +65,8 @@ void WrapInMixed(mime::Message& message, CMimeInfo* pMimeInfo) {
             continue;
         }
         const bool bDuplicate =
-            (mime::Strcasecmp(strName, "Content-Type") == 0 && pField != pChosenType) ||
-            (mime::Strcasecmp(strName, "Content-Transfer-Encoding") == 0 &&
+            (mime::EqualsNoCase(strName, "Content-Type") && pField != pChosenType) ||
+            (mime::EqualsNoCase(strName, "Content-Transfer-Encoding") &&
              pField != pChosenEncoding);
         // A line without a name reads as part of the header block only while
         // a field follows it: the ones right before a field taken out go with
@@ -170,7 +170,7 @@ int RemoveTextParts(mime::Message& message, CMimeInfo* pMimeInfo, std::string_vi
         const mime::BodyPart& part = body.bodyPartAt(i);
         const mime::MediaType* pType = part.headers().chosenMediaType();
         const bool bMatch = pType != nullptr && pType->typeAsEnum() == mime::MediaType::TEXT &&
-                            mime::Strcasecmp(pType->subtype(), strSubtype) == 0;
+                            mime::EqualsNoCase(pType->subtype(), strSubtype);
         if (!bMatch) {
             ++i;
             continue;

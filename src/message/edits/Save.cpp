@@ -75,7 +75,7 @@ void KeepChosenContentType(mime::Body& body,
     bool bFirstTaken = false;
     for (int i = headers.numFields() - 1; i >= 0; --i) {
         const mime::Field& field = headers.fieldAt(i);
-        if (&field == pChosen || mime::Strcasecmp(field.fieldName(), "Content-Type") != 0)
+        if (&field == pChosen || !mime::EqualsNoCase(field.fieldName(), "Content-Type"))
             continue;
         // A line without a name reads as part of the header block only while
         // a field follows it: the ones right before the field go with it, so

@@ -119,7 +119,7 @@ bool CMimeMessage::ChangeSubject(mime::Message* pMessage, const std::u16string& 
     // next to each other would end the block there.
     bool bFirst = true;
     for (int i = 0; i < headers.numFields();) {
-        if (mime::Strcasecmp(headers.fieldAt(i).fieldName(), "Subject") != 0) {
+        if (!mime::EqualsNoCase(headers.fieldAt(i).fieldName(), "Subject")) {
             ++i;
         } else if (bFirst) {
             bFirst = false;

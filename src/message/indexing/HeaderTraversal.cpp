@@ -247,7 +247,7 @@ void CMimeMessage::TraverseField(CMimeInfo* pMimeInfo, mime::Field* pField,
             // Only the message's own Date counts; a part's Date says nothing
             // about when the mail was sent. A Resent-Date is the time of a
             // resend: it stands for the date only when there is no Date.
-            const bool bDateField = mime::Strcasecmp(strFieldName, "DATE") == 0;
+            const bool bDateField = mime::EqualsNoCase(strFieldName, "DATE");
             if (pMimeBodyInfo == nullptr &&
                 (bDateField || pMimeInfo->m_bDateFromDateField == 0)) {
                 if (bDateField)
@@ -357,7 +357,7 @@ void CMimeMessage::DecodeText(CMimeInfo* pMimeInfo, DWORD dwKind, CMimeBodyInfo*
             run.bIso2022Jp = mime::findNoCase(word.getString(), "ISO-2022-JP") != mime::npos;
             if (run.bEncoded && !run.bIso2022Jp && !runs.empty() && runs.back().bEncoded &&
                 !runs.back().bIso2022Jp &&
-                mime::Strcasecmp(runs.back().strCharset, run.strCharset) == 0) {
+                mime::EqualsNoCase(runs.back().strCharset, run.strCharset)) {
                 runs.back().strBytes += run.strBytes;
             } else {
                 runs.push_back(std::move(run));

@@ -143,7 +143,7 @@ std::unique_ptr<mime::BodyPart> RawRestPart(std::string_view strRest) {
 }
 
 bool IsMultipartMixed(const mime::MediaType& type) {
-    return mime::Strcasecmp(type.subtype(), "mixed") == 0;
+    return mime::EqualsNoCase(type.subtype(), "mixed");
 }
 
 }  // namespace
@@ -346,7 +346,7 @@ void CMimeMessage::ConvertXUuencodeBody(mime::Entity* pEntity) {
     if (!headers.hasField("Content-Transfer-Encoding"))
         return;
     mime::TransferEncodingType& encoding = headers.contentTransferEncoding();
-    if (mime::Strcasecmp(encoding.type(), "x-uuencode") != 0)
+    if (!mime::EqualsNoCase(encoding.type(), "x-uuencode"))
         return;
 
     mime::String strBytes;
