@@ -119,6 +119,14 @@ void Field::setFieldBody(std::unique_ptr<FieldBody> body) {
 }
 
 std::unique_ptr<FieldBody> Field::NewFieldBody(std::string_view name) {
+    // Every name below begins with one of these letters: any other name
+    // (most of a mail's Received, Message-ID, X- fields...) is unstructured
+    // without a compare.
+    const char first = name.empty() ? '\0' : toLowerAscii(name[0]);
+    if (first != 's' && first != 'c' && first != 'f' && first != 'r' && first != 't' &&
+        first != 'b' && first != 'd') {
+        return std::make_unique<Unstructured>();
+    }
     if (NameIs(name, {"Subject", "Comments"})) {
         return std::make_unique<Text>();
     }

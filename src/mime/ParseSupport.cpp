@@ -5,6 +5,7 @@
 // reader that meets such a field still shows what follows it.
 #include "mime/ParseSupport.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -74,13 +75,27 @@ size_t ContentLength(std::string_view text, size_t lineStart, size_t lineEnd) {
 // field = field-name ":" ...; field-name = 1*ftext (printable but ':').
 // Bytes above 0x7E are taken as name bytes, so 8-bit names do not end the
 // header block; white space before the colon is allowed (obs-optional).
+namespace {
+
+// The bytes that end a field name: ':', controls, space and DEL.
+constexpr std::array<bool, 256> makeNameEnds() {
+    std::array<bool, 256> ends{};
+    for (unsigned c = 0; c <= ' '; ++c) {
+        ends[c] = true;
+    }
+    ends[':'] = true;
+    ends[0x7F] = true;
+    return ends;
+}
+constexpr std::array<bool, 256> kNameEnds = makeNameEnds();
+
+}  // namespace
+
 bool IsFieldLine(std::string_view text, size_t pos) {
     size_t i = pos;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == ':' || c <= ' ' || c == 0x7F) {
-            break;
-        }
+    const size_t n = text.size();
+    const char* data = text.data();
+    while (i < n && !kNameEnds[static_cast<unsigned char>(data[i])]) {
         ++i;
     }
     if (i == pos) {
