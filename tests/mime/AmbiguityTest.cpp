@@ -40,6 +40,18 @@ TEST_P(AmbiguityTest, ShowsMoreAndReports) {
 const std::string kParts = "--ab\r\n\r\none\r\n--ab\r\n\r\ntwo\r\n--ab--\r\n";
 const std::string kMoreParts = "--cd\r\n\r\n1\r\n--cd\r\n\r\n2\r\n--cd\r\n\r\n3\r\n--cd--\r\n";
 
+// A multipart Content-Type with `decoys` boundary parameters that never
+// occur ("a" and then a1, a2, ...: prefixes of the real one among them)
+// before the real one, "ab": few candidates are compared one by one, many
+// go through the tree of candidates, very many through its index too; all
+// must choose alike.
+std::string ManyBoundaries(int decoys) {
+    std::string field = "Content-Type: multipart/mixed; boundary=a";
+    for (int i = 1; i < decoys; ++i)
+        field += "; boundary=a" + std::to_string(i);
+    return field + "; boundary=ab";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     DuplicateContentType, AmbiguityTest,
     testing::Values(
@@ -81,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         AmbiguityCase{"EncodedWord",
                       "Content-Type: multipart/mixed; boundary=\"=?us-ascii?Q?ab?=\"", kParts,
                       "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryNormalised},
+        AmbiguityCase{"PrefixOfTheRealOne", ManyBoundaries(1), kParts,
+                      "multipart/mixed[2] (- 3) (- 3)", RepairKind::SeveralBoundaries},
+        AmbiguityCase{"ManyCandidates", ManyBoundaries(11), kParts,
+                      "multipart/mixed[2] (- 3) (- 3)", RepairKind::SeveralBoundaries},
+        AmbiguityCase{"VeryManyCandidates", ManyBoundaries(40), kParts,
+                      "multipart/mixed[2] (- 3) (- 3)", RepairKind::SeveralBoundaries},
         AmbiguityCase{"MissingGuessed", "Content-Type: multipart/mixed", kParts,
                       "multipart/mixed[2] (- 3) (- 3)", RepairKind::BoundaryGuessed},
         AmbiguityCase{"NeverOccursGuessed", "Content-Type: multipart/mixed; boundary=nope", kParts,
