@@ -211,6 +211,9 @@ void ParameterizedFieldBody::parseParameters(size_t from) {
     // By lower-cased base name, to find duplicates and RFC 2231 groups in
     // time proportional to the number of parameters.
     std::map<String, std::vector<const Parameter*>> byName;
+    // The first parameter waits outside the table until a second one comes:
+    // most fields have one, which can have no duplicate.
+    const Parameter* single = nullptr;
     while (pos < text.size()) {
         while (pos < text.size() && (text[pos] == ';' || parse::IsSpace(text[pos]))) {
             ++pos;
@@ -244,6 +247,15 @@ void ParameterizedFieldBody::parseParameters(size_t from) {
         if (p->attribute().empty()) {
             continue;
         }
+        if (m_parameters.empty()) {
+            single = p.get();
+            m_parameters.push_back(std::move(p));
+            continue;
+        }
+        if (single != nullptr) {
+            byName[lowerCased(single->baseName())].push_back(single);
+            single = nullptr;
+        }
         auto& group = byName[lowerCased(p->baseName())];
         if (!reportedDuplicate && p->section() < 0) {
             for (const Parameter* q : group) {
@@ -256,6 +268,13 @@ void ParameterizedFieldBody::parseParameters(size_t from) {
         }
         group.push_back(p.get());
         m_parameters.push_back(std::move(p));
+    }
+    if (single != nullptr) {
+        if ((single->section() >= 0 || single->isExtended()) &&
+            JoinExtended(std::vector<const Parameter*>{single}).malformed) {
+            report(RepairKind::Rfc2231Malformed, 0);
+        }
+        return;
     }
     for (const auto& [name, group] : byName) {
         bool extended = false;
