@@ -52,6 +52,15 @@ std::vector<Field*> FieldsNamed(Headers& headers, std::string_view name) {
     return out;
 }
 
+// Whether the block has the field more than once (nearly no block has).
+bool HasSeveral(const Headers& headers, std::string_view name) {
+    int seen = 0;
+    for (int i = 0; i < headers.numFields() && seen < 2; ++i) {
+        seen += EqualsNoCase(headers.fieldAt(i).fieldName(), name) ? 1 : 0;
+    }
+    return seen > 1;
+}
+
 // base64 decodes cleanly: only alphabet, '=' and white space, and some data.
 bool LooksBase64(std::string_view body) {
     size_t data = 0;
@@ -216,8 +225,8 @@ void Entity::keepWhole(Bound bound, size_t bodyBegin) {
 
 void Entity::chooseDuplicates() {
     std::string_view body = m_body->getString();
-    std::vector<Field*> types = FieldsNamed(*m_headers, "Content-Type");
-    if (types.size() > 1) {
+    if (HasSeveral(*m_headers, "Content-Type")) {
+        std::vector<Field*> types = FieldsNamed(*m_headers, "Content-Type");
         NodeAccess::report(*types[1], RepairKind::DuplicateContentType, 0);
         // Every multipart field's boundaries are looked for in one scan of
         // the body, however many fields there are.
@@ -240,8 +249,8 @@ void Entity::chooseDuplicates() {
         }
         m_headers->m_chosenContentType = types[best];
     }
-    std::vector<Field*> encodings = FieldsNamed(*m_headers, "Content-Transfer-Encoding");
-    if (encodings.size() > 1) {
+    if (HasSeveral(*m_headers, "Content-Transfer-Encoding")) {
+        std::vector<Field*> encodings = FieldsNamed(*m_headers, "Content-Transfer-Encoding");
         NodeAccess::report(*encodings[1], RepairKind::DuplicateTransferEncoding, 0);
         Field* best = nullptr;
         for (int pass = 0; pass < 2 && !best; ++pass) {

@@ -381,11 +381,107 @@ __attribute__((target("avx2,popcnt"))) BlockRun decodeBlocksAvx2(const unsigned 
     return {p, o, keep};
 }
 
+#define PELLORI_QP_AVX512 \
+    __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")))
+
+// Hex digits of either case: unsigned x <= k.
+PELLORI_QP_AVX512 inline std::uint64_t hexAtAvx512(__m512i v) {
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('0')),
+                                  _mm512_set1_epi8(9)) |
+           _mm512_cmple_epu8_mask(
+               _mm512_sub_epi8(_mm512_or_si512(v, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a')),
+               _mm512_set1_epi8(5));
+}
+
+// The value of a hex digit: its low nibble, plus 9 for a letter (a lane
+// that is no digit gets some value; it is never used).
+PELLORI_QP_AVX512 inline __m512i nibbleAvx512(__m512i v) {
+    const __m512i nibble = _mm512_and_si512(v, _mm512_set1_epi8(0x0F));
+    return _mm512_mask_add_epi8(nibble, _mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8('9')), nibble,
+                                _mm512_set1_epi8(9));
+}
+
+// The same 64 bytes at a time where the processor compresses bytes by a
+// mask (AVX-512 VBMI2): the kept bytes are packed in one instruction.
+template <bool kCrLf>
+PELLORI_QP_AVX512 BlockRun decodeBlocksAvx512(const unsigned char* begin, BlockRun run, const unsigned char* end) {
+    const unsigned char* p = run.p;
+    char* o = run.o;
+    char* keep = run.keep;
+    const __m512i equals = _mm512_set1_epi8('=');
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i space = _mm512_set1_epi8(' ');
+    const __m512i tab = _mm512_set1_epi8('\t');
+    const __m512i highNibble = _mm512_set1_epi8(static_cast<char>(0xF0));
+    std::uint64_t carry = 0;
+    std::uint64_t crBefore = p > begin && p[-1] == '\r' ? 1u : 0u;
+    while (end - p >= 66) {
+        const __m512i v0 = _mm512_loadu_si512(p);
+        const __m512i v1 = _mm512_loadu_si512(p + 1);
+        const __m512i v2 = _mm512_loadu_si512(p + 2);
+        const std::uint64_t eq = _mm512_cmpeq_epi8_mask(v0, equals);
+        const std::uint64_t crAt = _mm512_cmpeq_epi8_mask(v0, cr);
+        const std::uint64_t lfNext = _mm512_cmpeq_epi8_mask(v1, lf);
+        const std::uint64_t crLfNext =
+            _mm512_cmpeq_epi8_mask(v1, cr) & _mm512_cmpeq_epi8_mask(v2, lf);
+        const std::uint64_t spaceAt =
+            _mm512_cmpeq_epi8_mask(v0, space) | _mm512_cmpeq_epi8_mask(v0, tab);
+        const std::uint64_t escape = eq & hexAtAvx512(v1) & hexAtAvx512(v2);
+        const std::uint64_t softLf = eq & lfNext;
+        const std::uint64_t softCrLf = eq & crLfNext;
+        const std::uint64_t sequences = escape | softLf | softCrLf;
+        std::uint64_t drop = (escape << 1) | (escape << 2) | softLf | (softLf << 1) | softCrLf |
+                             (softCrLf << 1) | (softCrLf << 2) | carry;
+        std::uint64_t hard = (eq & ~sequences) | (spaceAt & (lfNext | crLfNext));
+        if constexpr (kCrLf) {
+            const std::uint64_t lfAt = _mm512_cmpeq_epi8_mask(v0, lf);
+            hard |= lfAt & ~((crAt << 1) | crBefore) & ~(softLf << 1);
+        } else {
+            drop |= crAt & lfNext;
+        }
+        hard &= ~carry;
+        const unsigned taken = hard == 0 ? 64u : static_cast<unsigned>(std::countr_zero(hard));
+        const std::uint64_t inBlock = taken == 64 ? ~std::uint64_t{0}
+                                                  : (std::uint64_t{1} << taken) - 1;
+        const std::uint64_t kept = ~drop & inBlock;
+        const __m512i decoded = _mm512_or_si512(
+            _mm512_and_si512(_mm512_slli_epi16(nibbleAvx512(v1), 4), highNibble), nibbleAvx512(v2));
+        const __m512i bytes = _mm512_mask_blend_epi8(escape, v0, decoded);
+        _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(kept, bytes));
+        char* const start = o;
+        o += std::popcount(kept);
+        const std::uint64_t done = sequences & inBlock;
+        const unsigned last = 63u - static_cast<unsigned>(std::countl_zero(done | 1u));
+        const std::uint64_t upTo =
+            last == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << last) - 1;
+        char* const after = start + std::popcount(kept & upTo);
+        keep = done != 0 ? after : keep;
+        if (hard != 0) {
+            return {p + taken, o, keep};
+        }
+        // The bytes of a sequence begun at byte 62 or 63 that lie past the
+        // block: one for each, two for an escape or CR LF break at 63.
+        carry = ((escape | softCrLf) >> 62) | ((escape | softCrLf | softLf) >> 63);
+        crBefore = crAt >> 63;
+        p += 64;
+    }
+    p += std::popcount(carry);
+    if (kCrLf && carry == 0 && crBefore != 0 && p < end && *p == '\n') {
+        *o++ = '\n';
+        ++p;
+    }
+    return {p, o, keep};
+}
+
 // The widest block decoder this processor runs: 2 for AVX2, 1 for SSSE3,
 // 0 for none.
 int blockDecoderWidth() {
     static const int width =
-        !__builtin_cpu_supports("popcnt")  ? 0
+        !__builtin_cpu_supports("popcnt") ? 0
+        : __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw") &&
+                __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+            ? 3
         : __builtin_cpu_supports("avx2")  ? 2
         : __builtin_cpu_supports("ssse3") ? 1
                                           : 0;
@@ -394,11 +490,18 @@ int blockDecoderWidth() {
 
 BlockRun decodeBlocks(int width, const unsigned char* begin, BlockRun run,
                       const unsigned char* end, bool crLf) {
-    if (width == 2) {
+    if (width >= 3) {
+        run = crLf ? decodeBlocksAvx512<true>(begin, run, end)
+                   : decodeBlocksAvx512<false>(begin, run, end);
+        if (end - run.p >= 66) {
+            return run;  // at a byte for the state machine
+        }
+    }
+    if (width >= 2) {
         run = crLf ? decodeBlocksAvx2<true>(begin, run, end)
                    : decodeBlocksAvx2<false>(begin, run, end);
         if (end - run.p >= 34) {
-            return run;  // at a byte for the state machine
+            return run;
         }
     }
     return decodeBlocksSsse3(begin, run, end, crLf);
@@ -407,8 +510,8 @@ BlockRun decodeBlocks(int width, const unsigned char* begin, BlockRun run,
 
 // Process-wide: the decoder keeps to its byte-at-a-time state machine.
 std::atomic<bool> g_plainDecoder{false};
-// Process-wide: the widest block decoder allowed (2 for all).
-std::atomic<int> g_blockLimit{2};
+// Process-wide: the widest block decoder allowed (3 for all).
+std::atomic<int> g_blockLimit{3};
 
 inline bool isHex(unsigned char c) {
     return hexDigitValue(c) >= 0;

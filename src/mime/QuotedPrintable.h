@@ -78,9 +78,9 @@ void quotedPrintableUsePlainDecoderForTesting(bool plain);
 
 // The decoder's paths for bulk text, narrowest first: runs of plain bytes
 // copied in bulk with escapes and line ends taken one at a time, then whole
-// 16-byte (SSSE3) or 32-byte (AVX2) blocks decoded at once. The widest that
-// the processor runs is used.
-enum class QuotedPrintablePath { Runs, Blocks16, Blocks32 };
+// 16-byte (SSSE3), 32-byte (AVX2) or 64-byte (AVX-512 VBMI2) blocks decoded
+// at once. The widest that the processor runs is used.
+enum class QuotedPrintablePath { Runs, Blocks16, Blocks32, Blocks64 };
 
 // The widest path that this processor runs.
 QuotedPrintablePath quotedPrintableBestPath();
