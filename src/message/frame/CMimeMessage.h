@@ -46,6 +46,7 @@
 #include "message/edits/NamedParts.h"
 #include "message/edits/PartLocation.h"
 #include "message/frame/MailContent.h"
+#include "message/frame/ScratchBuffer.h"
 #include "mime/MimeString.h"
 #include "pellori/Pellori.h"
 #include "platform/Platform.h"
@@ -302,6 +303,8 @@ private:
     // replaced bodies), kept until Close: the records of the parsed mail still
     // point into them, and must never point at freed nodes.
     std::vector<std::unique_ptr<mime::Node>> m_arrayDetachedNode;
+    // The decoding buffer of the part files, kept from part to part.
+    CScratchBuffer m_scratch;
     uint32_t m_bParsed = 0;            // a parse finished its traversal
     uint64_t m_nContentLength = 0;     // length of m_strContent when parsing started
     CMimeInfoMap m_mapMimeInfo;        // message node -> its record; owns the records

@@ -65,7 +65,7 @@ void CMimeMessage::ResetFields() {
     if (m_pMailMessage != nullptr && m_mapMimeInfo.empty())
         m_pMailMessage.reset();
     m_bParsed = 0;
-    m_strContent.clear();
+    m_strContent.Recycle();
     m_strWarningText.clear();
     m_namedPartIndex.Clear();
     m_locationIndex.Clear();
@@ -143,10 +143,10 @@ CMimeMessage::DWORD CMimeMessage::AppendBuffer(const char* pBuffer, uint64_t nLe
 void CMimeMessage::Close() {
     try {
         DeleteMimeInfos();
-        m_strContent.clear();
         m_strWarningText.clear();
         m_pMailMessage.reset();
         m_arrayDetachedNode.clear();
+        m_strContent.Recycle();
         // What belonged to the mail that is gone, so that nothing of it
         // reaches the next one.
         m_bParsed = 0;

@@ -25,6 +25,17 @@ public:
     const mime::String& str() const { return m_pBytes ? *m_pBytes : Empty(); }
 
     void clear() { m_pBytes.reset(); }
+    // Empty, keeping the storage for the next mail when nothing else (no
+    // tree) holds it and it is small: a host that scans mail after mail
+    // then reads each into the same bytes, and the allocator is not made to
+    // sort its free lists again for every mail. A large mail's storage goes.
+    void Recycle() {
+        if (m_pBytes && m_pBytes.use_count() == 1 && m_pBytes->capacity() <= kKeptCapacity)
+            m_pBytes->clear();
+        else
+            m_pBytes.reset();
+    }
+    static constexpr size_t kKeptCapacity = 256 * 1024;
     void assign(std::string_view bytes) {
         if (Shared()) {
             m_pBytes = std::make_shared<mime::String>(bytes);

@@ -182,11 +182,10 @@ CMimeMessage::DWORD CMimeMessage::Open(const WCHAR* szPath) {
         ResetFields();
         mime::setMaxDepth(kOpenMaxDepth);
 
-        std::unique_ptr<char[]> pReadBuffer(new (std::nothrow) char[kFileReadBlock]);
-        if (pReadBuffer == nullptr)
-            return PELLORI_ERROR_NOT_ENOUGH_MEMORY;
-
-        DWORD dwRet = ReadMailFile(FromHostText(szPath), pReadBuffer.get(), &m_strContent.Own());
+        // The block the file is read through, on the stack: one per mail
+        // made and freed made the allocator sort its free lists each time.
+        char readBlock[kFileReadBlock];
+        DWORD dwRet = ReadMailFile(FromHostText(szPath), readBlock, &m_strContent.Own());
         // What was read, which is the size unless the file changed meanwhile.
         m_nContentLength = m_strContent.size();
         if (dwRet == 0)

@@ -46,9 +46,11 @@ mime::String AttachmentContent(const CMimeBodyInfo& mimeBodyInfo, const CPartRea
 // decoded as it is written: attachments are the large parts of a mail, and
 // its decoding cannot fail.
 uint32_t WriteDecodedPart(const CMimeBodyInfo& mimeBodyInfo, const CPartReading& reading,
-                          std::u16string_view strPath, bool bCreateNew, bool bAttachment) {
+                          std::u16string_view strPath, bool bCreateNew, bool bAttachment,
+                          CScratchBuffer& scratch) {
     if (reading.encoding == CPartEncoding::Base64)
-        return WriteBase64PartFile(strPath, bCreateNew, EncodedPartText(mimeBodyInfo, reading));
+        return WriteBase64PartFile(strPath, bCreateNew, EncodedPartText(mimeBodyInfo, reading),
+                                   scratch);
     if (reading.encoding == CPartEncoding::Identity)
         return WritePartFile(strPath, bCreateNew, EncodedPartText(mimeBodyInfo, reading));
     // A text body is written as the decoder goes too; an attachment is
@@ -56,7 +58,7 @@ uint32_t WriteDecodedPart(const CMimeBodyInfo& mimeBodyInfo, const CPartReading&
     // as it stands.
     if (reading.encoding == CPartEncoding::QuotedPrintable && !bAttachment)
         return WriteQuotedPrintablePartFile(strPath, bCreateNew,
-                                            EncodedPartText(mimeBodyInfo, reading));
+                                            EncodedPartText(mimeBodyInfo, reading), scratch);
     const mime::String strContent = bAttachment ? AttachmentContent(mimeBodyInfo, reading)
                                                 : DecodedPartBytes(mimeBodyInfo, reading);
     return WritePartFile(strPath, bCreateNew, strContent);
@@ -93,7 +95,8 @@ CMimeMessage::DWORD CMimeMessage::GetAttachmentFile(int32_t dwIndex, const WCHAR
                 *pbMessage = HoldsNestedMessage(*pMimeBodyInfo, m_pMailMessage.get()) ? 1 : 0;
 
             dwRet = WriteDecodedPart(*pMimeBodyInfo, ReadPart(*pMimeBodyInfo), FromHostText(szPath),
-                                     false, true);
+                                     false, true, m_scratch);
+            m_scratch.Trim();
         }
         if (dwRet != PELLORI_ERROR_SUCCESS && dwRet != PELLORI_ERROR_ALREADY_REGISTERED)
             PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::GetAttachmentFile dwRet = [%d]",
@@ -126,8 +129,10 @@ CMimeMessage::DWORD CMimeMessage::GetBodyFile(int32_t dwIndex, const WCHAR* szPa
 
         // Decoded as the body's own entity says, the body of a single-part
         // message (nested or not) by its message's own field.
-        return WriteDecodedPart(*pMimeBodyInfo, ReadPart(*pMimeBodyInfo), FromHostText(szPath),
-                                true, false);
+        const DWORD dwRet = WriteDecodedPart(*pMimeBodyInfo, ReadPart(*pMimeBodyInfo),
+                                             FromHostText(szPath), true, false, m_scratch);
+        m_scratch.Trim();
+        return dwRet;
     });
 }
 

@@ -72,24 +72,6 @@ platform::Disposition Creation(bool bCreateNew) {
     return bCreateNew ? platform::Disposition::CreateNew : platform::Disposition::CreateAlways;
 }
 
-// Room for the decoded bytes of one piece of a part, left uncleared: the
-// decoder writes each byte before it is written out, and clearing twice a
-// text part's size for every part cost more than decoding it.
-class ScratchBuffer {
-public:
-    char* Get(size_t nSize) {
-        if (nSize > m_nSize) {
-            m_pData.reset(new char[nSize]);
-            m_nSize = nSize;
-        }
-        return m_pData.get();
-    }
-
-private:
-    std::unique_ptr<char[]> m_pData;
-    size_t m_nSize = 0;
-};
-
 }  // namespace
 
 // A write that fails, a full disk included, leaves no partial file for the
@@ -101,13 +83,12 @@ uint32_t WritePartFile(std::u16string_view strPath, bool bCreateNew, std::string
 }
 
 uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
-                             std::string_view strBase64) {
+                             std::string_view strBase64, CScratchBuffer& buffer) {
     // Pieces of 256 KiB of text: their output stays in the cache beside
     // them, and the write of one piece costs little beside its decoding.
     // The buffer is no larger than the part needs: most parts are small, and
     // clearing 192 KiB for each of them cost more than decoding them.
     constexpr size_t kPiece = 256 * 1024;
-    ScratchBuffer buffer;
     char* const pBuffer =
         buffer.Get(mime::Base64DecodeState::maxStepOutput(std::min(kPiece, strBase64.size())));
     return platform::WriteWholeFile(strPath, Creation(bCreateNew), [&](platform::File& file) {
@@ -126,9 +107,8 @@ uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
 }
 
 uint32_t WriteQuotedPrintablePartFile(std::u16string_view strPath, bool bCreateNew,
-                                      std::string_view strText) {
+                                      std::string_view strText, CScratchBuffer& buffer) {
     constexpr size_t kPiece = 256 * 1024;
-    ScratchBuffer buffer;
     return platform::WriteWholeFile(strPath, Creation(bCreateNew), [&](platform::File& file) {
         mime::QuotedPrintableDecodeState state;
         state.init(true);

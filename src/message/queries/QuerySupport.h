@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "message/frame/ScratchBuffer.h"
 #include "mime/MimeString.h"
 #include "records/MimeInfo.h"
 
@@ -48,14 +49,15 @@ mime::String FilterDots(std::string_view strContent);
 uint32_t WritePartFile(std::u16string_view strPath, bool bCreateNew, std::string_view strContent);
 
 // The same for the Base64 decoding of `strBase64`, decoded piece by piece
-// into a small buffer that stays in the processor's cache and written as it
-// goes, so that a large attachment is never held decoded in memory whole.
+// into a small buffer that stays in the processor's cache (the caller's, kept
+// from part to part) and written as it goes, so that a large attachment is
+// never held decoded in memory whole.
 // The bytes written are those of one decoding of the whole text.
 uint32_t WriteBase64PartFile(std::u16string_view strPath, bool bCreateNew,
-                             std::string_view strBase64);
+                             std::string_view strBase64, CScratchBuffer& buffer);
 
 // The same for the quoted-printable decoding of `strText` (hard line ends
 // as CR LF), piece by piece: the bytes written are those of one decoding of
 // the whole text, and a large text body is never held decoded whole.
 uint32_t WriteQuotedPrintablePartFile(std::u16string_view strPath, bool bCreateNew,
-                                      std::string_view strText);
+                                      std::string_view strText, CScratchBuffer& buffer);
