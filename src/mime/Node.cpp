@@ -35,10 +35,6 @@ const Class& Node::staticClass() {
 
 Node::~Node() = default;
 
-std::string_view Node::getString() const {
-    return m_text.view();
-}
-
 namespace {
 
 // Whether parts or a nested message stand in the node's body (or in the

@@ -85,7 +85,8 @@ public:
     virtual ~Node();
 
     // The node's text: its bytes as parsed, or as set or assembled last.
-    std::string_view getString() const;
+    // (Inline: the parser and the index ask for it at every turn.)
+    std::string_view getString() const { return m_text.view(); }
     // Replaces the text and parses it into children at once; the parent
     // counts as changed and is rebuilt by the next assembly.
     void setString(String text);
