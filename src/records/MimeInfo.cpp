@@ -2,6 +2,18 @@
 
 #include "log/DebugLog.h"
 
+void CHeaderValues::Add(std::string_view strName, std::string_view strValue) {
+    const size_t nStart = m_strBytes.size();
+    try {
+        m_strBytes.append(strName);
+        m_strBytes.append(strValue);
+        m_arrayEntry.push_back(Entry{nStart, strName.size(), strValue.size()});
+    } catch (...) {
+        m_strBytes.resize(nStart);
+        throw;
+    }
+}
+
 CMimeInfo::~CMimeInfo() {
     DeleteBodyParts();
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,11 +32,46 @@ public:
     uint32_t m_dwMailIndex = 0;  // the message's index
 };
 
-// One recorded header field: the upper-cased field name and the field text.
-class CHeaderValue {
+// The recorded header fields of a message, in the order the walk met them:
+// each field's name with its ASCII letters upper-cased and its text as
+// written, kept as bytes in one buffer. They become wide text only when a
+// host asks for a field: a scan that never asks converts none of them, and a
+// mail's fields cost two allocations that grow, not two a field.
+class CHeaderValues {
 public:
-    std::u16string m_strField;
-    std::u16string m_strValue;
+    // Records one field; on failure (bad_alloc) nothing of it is kept.
+    void Add(std::string_view strName, std::string_view strValue);
+    void reserve(size_t nFields) { m_arrayEntry.reserve(nFields); }
+    size_t capacity() const { return m_arrayEntry.capacity(); }
+    size_t size() const { return m_arrayEntry.size(); }
+    bool empty() const { return m_arrayEntry.empty(); }
+    std::string_view Name(size_t nIndex) const {
+        const Entry& entry = m_arrayEntry[nIndex];
+        return std::string_view(m_strBytes).substr(entry.nStart, entry.nNameLength);
+    }
+    std::string_view Value(size_t nIndex) const {
+        const Entry& entry = m_arrayEntry[nIndex];
+        return std::string_view(m_strBytes)
+            .substr(entry.nStart + entry.nNameLength, entry.nValueLength);
+    }
+
+    // The field's wide text once a lookup made it: kept with the record, so
+    // that a text handed to a host stays valid as long as the record does.
+    std::unique_ptr<std::u16string>& TextSlot(size_t nIndex) const {
+        if (m_arrayText.size() < m_arrayEntry.size())
+            m_arrayText.resize(m_arrayEntry.size());
+        return m_arrayText[nIndex];
+    }
+
+private:
+    struct Entry {
+        size_t nStart;  // the name, the value right behind it
+        size_t nNameLength;
+        size_t nValueLength;
+    };
+    std::string m_strBytes;
+    std::vector<Entry> m_arrayEntry;
+    mutable std::vector<std::unique_ptr<std::u16string>> m_arrayText;
 };
 
 // One body part of a message (for a single-part message, the message itself).
@@ -114,7 +150,7 @@ public:
     uint32_t m_bNestedMessage = 0;            // the walk met a message/rfc822 part in this message
     uint32_t m_nPartCounter = 0;              // m_nPartIndex of the next part recorded
     uint32_t m_nKeptWhole = 0;  // parts kept whole at a bound, filed as raw attachments
-    std::vector<CHeaderValue> m_arrayHeaderValue;
+    CHeaderValues m_headerValues;
     // Parts an edit took out of this message's tree while records still
     // point into them: kept until the records go, so that no record ever
     // points at a freed node.

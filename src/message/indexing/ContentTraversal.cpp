@@ -78,11 +78,11 @@ void CMimeMessage::TraverseParameter(CMimeInfo* pMimeInfo, DWORD dwKind,
         return;
     // The whole parameter, name and value as written, is what the body text
     // operations test for a character set ("CHARSET=ISO-2022-JP").
-    const mime::String strParameter = mime::upperCased(pParameter->getString());
-    if (strParameter.find("CHARSET") == mime::npos || pMimeBodyInfo == nullptr ||
-        dwKind != kFieldPartOther) {
+    if (pMimeBodyInfo == nullptr || dwKind != kFieldPartOther ||
+        mime::findNoCase(pParameter->getString(), "CHARSET") == mime::npos) {
         return;
     }
+    const mime::String strParameter = mime::upperCased(pParameter->getString());
     if (ConvertHeaderText(strParameter, &pMimeBodyInfo->m_strCharset) == CConversion::NoMemory) {
         PELLORI_LOG(kMessageSource, "NULL == pszTmp");
         PELLORI_LOG(kMessageSource,

@@ -185,7 +185,7 @@ void CMimeMessage::TraverseHeaders(CMimeInfo* pMimeInfo, mime::Headers* pHeaders
     // The header list takes a record of each field: it grows once here,
     // geometrically still, rather than field by field.
     if (pMimeInfo != nullptr && pMimeInfo->m_bNestedMessage == 0) {
-        std::vector<CHeaderValue>& values = pMimeInfo->m_arrayHeaderValue;
+        CHeaderValues& values = pMimeInfo->m_headerValues;
         const size_t nNeeded = values.size() + static_cast<size_t>(nFields);
         try {
             if (nNeeded > values.capacity())
@@ -299,26 +299,13 @@ void CMimeMessage::SetHeaderValue(CMimeInfo* pMimeInfo, std::string_view strFiel
         PELLORI_LOG(kMessageSource, "[Error] SetHeaderValue");
         return;
     }
-    // A part that is empty or does not convert stays empty; a field without
-    // a name cannot be looked up and is not recorded.
-    CHeaderValue headerValue;
-    if (ConvertHeaderText(strField, &headerValue.m_strField) == CConversion::NoMemory) {
-        PELLORI_LOG(kMessageSource, "NULL == pszTmpField");
-        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::SetHeaderValue -> not allocate memory");
+    // A field without a name cannot be looked up and is not recorded. The
+    // name and the value are kept as bytes and read as wide text when a host
+    // asks for the field (FindHeaderValue), by the same conversions.
+    if (strField.empty())
         return;
-    }
-    // The value stays as written, encoded words and all; raw 8-bit bytes read
-    // as UTF-8 when they are UTF-8 (RFC 6532), else in the ANSI code page.
-    if (ConvertRawValue(strValue, &headerValue.m_strValue) == CConversion::NoMemory) {
-        PELLORI_LOG(kMessageSource, "NULL == pszTmpValue");
-        PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::SetHeaderValue -> not allocate memory");
-        return;
-    }
-    if (headerValue.m_strField.empty())
-        return;
-    FoldHeaderName(headerValue.m_strField);
     try {
-        pMimeInfo->m_arrayHeaderValue.push_back(std::move(headerValue));
+        pMimeInfo->m_headerValues.Add(strField, strValue);
     } catch (const std::bad_alloc&) {
         PELLORI_LOG(kMessageSource, "[Error] CMimeMessage::SetHeaderValue -> not allocate memory");
     }

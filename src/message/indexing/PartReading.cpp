@@ -36,10 +36,10 @@ CPartEncoding EncodingOf(const mime::Entity* pEntity) {
     const auto* pEncoding = mime::node_cast<mime::TransferEncodingType>(&pField->fieldBody());
     if (pEncoding == nullptr)
         return CPartEncoding::Identity;
-    const mime::String strToken = mime::upperCased(pEncoding->type());
-    if (strToken.find("BASE64") != mime::npos)
+    const mime::String& strToken = pEncoding->type();
+    if (mime::findNoCase(strToken, "BASE64") != mime::npos)
         return CPartEncoding::Base64;
-    if (strToken.find("QUOTED-PRINTABLE") != mime::npos)
+    if (mime::findNoCase(strToken, "QUOTED-PRINTABLE") != mime::npos)
         return CPartEncoding::QuotedPrintable;
     return CPartEncoding::Identity;
 }

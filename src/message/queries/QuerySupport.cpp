@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "foundation/Text.h"
+#include "message/indexing/HeaderFields.h"
 #include "mime/Base64.h"
 #include "mime/QuotedPrintable.h"
 #include "platform/Platform.h"
@@ -12,13 +14,58 @@ std::u16string HeaderNameUpper(std::u16string_view strName) {
     return foundation::AsciiUpper(strName);
 }
 
+namespace {
+
+bool IsAsciiText(std::string_view strText) {
+    unsigned char bits = 0;
+    for (char c : strText)
+        bits |= static_cast<unsigned char>(c);
+    return bits < 0x80;
+}
+
+// True when the recorded name, read as the walk reads names (the ANSI code
+// page, ASCII letters folded), is the upper-cased name the host asked for.
+// An ASCII name reads as itself in every code page and is compared as it
+// stands; a name that does not convert, or converts to nothing, is no name.
+bool RecordedNameIs(std::string_view strRecorded, std::u16string_view strUpper) {
+    if (IsAsciiText(strRecorded)) {
+        if (strRecorded.size() != strUpper.size())
+            return false;
+        for (size_t i = 0; i < strRecorded.size(); ++i)
+            if (static_cast<unsigned char>(strRecorded[i]) != strUpper[i])
+                return false;
+        return true;
+    }
+    std::u16string strName;
+    const CConversion conversion = ConvertHeaderText(strRecorded, &strName);
+    if (conversion == CConversion::NoMemory)
+        throw std::bad_alloc();
+    if (conversion != CConversion::Converted || strName.empty())
+        return false;
+    FoldHeaderName(strName);
+    return strName == strUpper;
+}
+
+}  // namespace
+
 const std::u16string* FindHeaderValue(const CMimeInfo& mimeInfo, std::u16string_view strField) {
     // The first occurrence wins, so a repeated field yields the one the
     // header block shows first; fields of the message's parts follow its own.
     const std::u16string strUpper = HeaderNameUpper(strField);
-    for (const CHeaderValue& headerValue : mimeInfo.m_arrayHeaderValue)
-        if (headerValue.m_strField == strUpper)
-            return &headerValue.m_strValue;
+    const CHeaderValues& values = mimeInfo.m_headerValues;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!RecordedNameIs(values.Name(i), strUpper))
+            continue;
+        std::unique_ptr<std::u16string>& pText = values.TextSlot(i);
+        if (!pText) {
+            // A value that does not convert reads as empty text.
+            auto pConverted = std::make_unique<std::u16string>();
+            if (ConvertRawValue(values.Value(i), pConverted.get()) == CConversion::NoMemory)
+                throw std::bad_alloc();
+            pText = std::move(pConverted);
+        }
+        return pText.get();
+    }
     return nullptr;
 }
 

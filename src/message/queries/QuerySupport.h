@@ -17,8 +17,11 @@
 // on both sides, so the comparison stays exact).
 std::u16string HeaderNameUpper(std::u16string_view strName);
 
-// The value of the first recorded field of that name, in any case; none when
-// the list holds no such field.
+// The value of the first recorded field of that name, in any case, as wide
+// text (raw bytes read as UTF-8 when they are UTF-8, else in the ANSI code
+// page; encoded words left as written), made on the first lookup and kept
+// with the record; none when the list holds no such field. Throws bad_alloc
+// when the text cannot be had.
 const std::u16string* FindHeaderValue(const CMimeInfo& mimeInfo, std::u16string_view strField);
 
 // True when the text, upper-cased, contains "ISO-2022-JP" (a charset

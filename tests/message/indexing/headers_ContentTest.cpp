@@ -80,7 +80,7 @@ TEST(HeadersContent, ContentFieldsOfTheMessageItselfStoreNothing) {
     EXPECT_EQ(pPart->m_strRawFileName, "");
     EXPECT_EQ(pPart->m_strDescription, u"");
     ASSERT_NE(mail.Message(), nullptr);
-    EXPECT_EQ(mail.Message()->m_arrayHeaderValue.size(), 4u);
+    EXPECT_EQ(mail.Message()->m_headerValues.size(), 4u);
 }
 
 TEST(HeadersContent, TransferEncodingTokensInAnyCase) {

@@ -14,6 +14,21 @@
 
 namespace {
 
+// A recorded field's name and value as a host reads them.
+std::u16string NameText(const CHeaderValues& values, size_t nIndex) {
+    std::u16string strName;
+    EXPECT_EQ(ConvertHeaderText(values.Name(nIndex), &strName), CConversion::Converted);
+    FoldHeaderName(strName);
+    return strName;
+}
+
+std::u16string ValueText(const CHeaderValues& values, size_t nIndex) {
+    std::u16string strValue;
+    if (ConvertRawValue(values.Value(nIndex), &strValue) == CConversion::NoMemory)
+        ADD_FAILURE() << "no memory for a value";
+    return strValue;
+}
+
 TEST(HeadersFieldKind, NamesInAnyCaseAndTheBlockDecide) {
     struct Row {
         const char* szName;
@@ -80,13 +95,13 @@ TEST(HeadersList, RecordsEveryFieldOfMessageAndLeafPartsInOrder) {
         {u"CONTENT-TRANSFER-ENCODING", u"BASE64"},
         {u"CONTENT-DISPOSITION", u"attachment; filename=\"a.bin\""},
     };
-    const auto& got = pMimeInfo->m_arrayHeaderValue;
+    const CHeaderValues& got = pMimeInfo->m_headerValues;
     ASSERT_EQ(got.size(), wants.size());
     for (size_t i = 0; i < wants.size(); ++i) {
-        EXPECT_EQ(got[i].m_strField, wants[i].szField)
-            << "entry " << i << ": got " << Show(got[i].m_strField);
-        EXPECT_EQ(got[i].m_strValue, wants[i].szValue)
-            << "entry " << i << ": got " << Show(got[i].m_strValue);
+        EXPECT_EQ(NameText(got, i), wants[i].szField)
+            << "entry " << i << ": got " << Show(NameText(got, i));
+        EXPECT_EQ(ValueText(got, i), wants[i].szValue)
+            << "entry " << i << ": got " << Show(ValueText(got, i));
     }
 }
 
@@ -104,8 +119,9 @@ TEST(HeadersList, FieldsAfterANestedMessageStayOutOfTheOuterList) {
     ASSERT_NE(pOuter, nullptr);
     ASSERT_NE(pInner, nullptr);
     auto has = [](const CMimeInfo* pMimeInfo, const std::u16string& strField) {
-        for (const CHeaderValue& value : pMimeInfo->m_arrayHeaderValue) {
-            if (value.m_strField == strField)
+        const CHeaderValues& values = pMimeInfo->m_headerValues;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (NameText(values, i) == strField)
                 return true;
         }
         return false;
@@ -133,7 +149,7 @@ TEST(HeadersList, BlocksWithoutTheirRecordsStoreNothing) {
     HeadersAccess::TraverseHeaders(*pObject, &mimeInfo, &partHeaders, nullptr);
     HeadersAccess::TraverseHeaders(*pObject, &mimeInfo, nullptr, nullptr);
     HeadersAccess::TraverseHeaders(*pObject, nullptr, &tree.headers(), nullptr);
-    EXPECT_TRUE(mimeInfo.m_arrayHeaderValue.empty());
+    EXPECT_TRUE(mimeInfo.m_headerValues.empty());
     EXPECT_TRUE(mimeInfo.m_arrayReceiverAddress.empty());
     EXPECT_TRUE(mimeInfo.m_strSubject.empty());
     EXPECT_TRUE(mimeInfo.m_strDate.empty());
@@ -141,7 +157,7 @@ TEST(HeadersList, BlocksWithoutTheirRecordsStoreNothing) {
     // The same block with its record is recorded.
     CMimeBodyInfo partInfo;
     HeadersAccess::TraverseHeaders(*pObject, &mimeInfo, &partHeaders, &partInfo);
-    EXPECT_EQ(mimeInfo.m_arrayHeaderValue.size(), static_cast<size_t>(partHeaders.numFields()));
+    EXPECT_EQ(mimeInfo.m_headerValues.size(), static_cast<size_t>(partHeaders.numFields()));
     EXPECT_EQ(partInfo.m_strTransferEncoding, u"QUOTED-PRINTABLE");
 }
 
