@@ -55,10 +55,10 @@ bool Lock(int fd, short type, int command, off_t first, off_t count) {
     return ::fcntl(fd, command, &lock) == 0;
 }
 
-// A mail opened, sized and read as Open reads it: read and write shared (a
-// shared lock on "reading" and "deny delete"), then one look for any other
-// open's lock, the size, and 4096-byte reads appended to memory reserved to
-// that size.
+// A mail opened, sized and read as Open reads it: its status (a file, and
+// its size), read and write shared (a shared lock on "reading" and "deny
+// delete"), then one look for any other open's lock, and 4096-byte reads
+// appended to memory reserved to that size.
 bool ReadMail(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -72,7 +72,6 @@ bool ReadMail(const std::string& path, std::string& bytes) {
     other.l_start = kLockBase;
     other.l_len = 5;
     ok = ok && ::fcntl(fd, F_OFD_GETLK, &other) == 0 && other.l_type == F_UNLCK;
-    ok = ok && ::fstat(fd, &st) == 0;
     ok = ok && ReadInBlocks(fd, static_cast<size_t>(st.st_size), bytes);
     ::close(fd);
     return ok;

@@ -109,6 +109,11 @@ public:
     uint32_t WriteAll(const void* buffer, uint64_t size);
     // The file's size in bytes; 0 or code.
     uint32_t Size(uint64_t* size) const;
+    // The size as the open found it, where the open looked at the file
+    // anyway (posix: its status, read to tell a folder from a file), else
+    // as Size asks it now: a reader that only reserves room by the size
+    // asks nothing twice. 0 or code.
+    uint32_t SizeAtOpen(uint64_t* size) const;
     // True when the open file is a file on disk, not a device, a pipe, a
     // socket or a console (GetFileType is FILE_TYPE_DISK). Reading such a
     // file may never come to an end, and it has no size to trust.

@@ -49,6 +49,8 @@ TEST_F(FileTest, CreationModesAsOnWindows) {
     ASSERT_EQ(file.Open(path, Access::ReadWrite, kShareRead, Disposition::OpenAlways), 0u);
     EXPECT_EQ(platform::GetLastError(), platform::kErrorAlreadyExists);
     uint64_t size = 0;
+    EXPECT_EQ(file.SizeAtOpen(&size), 0u);
+    EXPECT_EQ(size, 5u);
     EXPECT_EQ(file.Size(&size), 0u);
     EXPECT_EQ(size, 5u);
     ASSERT_EQ(file.SeekToEnd(), 0u);
@@ -61,6 +63,9 @@ TEST_F(FileTest, CreationModesAsOnWindows) {
     EXPECT_EQ(platform::GetLastError(), platform::kErrorAlreadyExists);
     EXPECT_EQ(file.Size(&size), 0u);
     EXPECT_EQ(size, 0u);
+    size = 99;
+    EXPECT_EQ(file.SizeAtOpen(&size), 0u);
+    EXPECT_EQ(size, 0u);  // emptied by the open, not the 10 bytes it found
     file.Close();
 
     const std::u16string fresh = Path(u"fresh.txt");

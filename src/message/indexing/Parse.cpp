@@ -113,8 +113,10 @@ uint32_t ReadMailFile(const std::u16string& strPath, char* pReadBuffer, mime::St
         return dwRet;
     if (!file.IsRegular())
         return PELLORI_ERROR_BAD_FILE_TYPE;
+    // The size only reserves the room: the reads go on to the end, so a
+    // file that grew since the open is still read whole.
     uint64_t nSize = 0;
-    dwRet = file.Size(&nSize);
+    dwRet = file.SizeAtOpen(&nSize);
     if (dwRet != 0)
         return dwRet;
 

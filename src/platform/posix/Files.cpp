@@ -141,6 +141,8 @@ struct File::Impl {
     bool canRead = false;
     bool canWrite = false;
     bool regular = false;  // a plain file: a write to it cannot raise SIGPIPE
+    bool sizedAtOpen = false;  // the open read the status of a file it left as it was
+    uint64_t sizeAtOpen = 0;
     bool readFaults = false;  // takes part in the faults of tests
     bool writeFaults = false;
 };
@@ -257,6 +259,11 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
     m_impl->canRead = read;
     m_impl->canWrite = write;
     m_impl->regular = S_ISREG(st.st_mode);
+    if ((existed || disposition == Disposition::OpenExisting) &&
+        (disposition == Disposition::OpenExisting || disposition == Disposition::OpenAlways)) {
+        m_impl->sizedAtOpen = true;
+        m_impl->sizeAtOpen = static_cast<uint64_t>(st.st_size);
+    }
     m_impl->readFaults = faults::Applies(faults::Kind::Read, path);
     m_impl->writeFaults = faults::Applies(faults::Kind::Write, path);
     const bool reportsExisting =
@@ -330,6 +337,14 @@ uint32_t File::Size(uint64_t* size) const {
         return Fail(posix::WindowsErrorFromErrno(errno));
     if (size)
         *size = static_cast<uint64_t>(st.st_size);
+    return Fail(kErrorSuccess);
+}
+
+uint32_t File::SizeAtOpen(uint64_t* size) const {
+    if (!IsOpen() || !m_impl->sizedAtOpen)
+        return Size(size);
+    if (size)
+        *size = m_impl->sizeAtOpen;
     return Fail(kErrorSuccess);
 }
 

@@ -144,6 +144,10 @@ uint32_t File::Size(uint64_t* size) const {
     return Fail(kErrorSuccess);
 }
 
+uint32_t File::SizeAtOpen(uint64_t* size) const {
+    return Size(size);
+}
+
 bool File::IsRegular() const {
     return IsOpen() && ::GetFileType(m_impl->handle) == FILE_TYPE_DISK;
 }
