@@ -53,9 +53,24 @@ std::size_t findNoCase(std::string_view text, std::string_view what, std::size_t
     if (from > text.size() || what.size() > text.size() - from) {
         return npos;
     }
+    if (what.empty()) {
+        return from;
+    }
+    // Only where the first letter stands, in either case, is the rest
+    // compared: the searches look for words in long parameter and field
+    // texts, and a comparison at every byte cost more than the search.
+    const char lower = toLowerAscii(what[0]);
+    const char upper = toUpperAscii(what[0]);
     const std::size_t last = text.size() - what.size();
     for (std::size_t i = from; i <= last; ++i) {
-        if (Strncasecmp(text.substr(i, what.size()), what, what.size()) == 0) {
+        if (text[i] != lower && text[i] != upper) {
+            continue;
+        }
+        std::size_t j = 1;
+        while (j < what.size() && toLowerAscii(text[i + j]) == toLowerAscii(what[j])) {
+            ++j;
+        }
+        if (j == what.size()) {
             return i;
         }
     }

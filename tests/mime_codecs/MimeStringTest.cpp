@@ -53,6 +53,12 @@ TEST(MimeString, FindGivesNposWhenAbsent) {
     EXPECT_EQ(mime::findNoCase("abc", "abcd"), mime::npos);
     EXPECT_EQ(mime::findNoCase("abc", "", 3), 3u);
     EXPECT_EQ(mime::findNoCase("abc", "", 4), mime::npos);
+    // A start of the word that breaks off, then the word; one at the very end.
+    EXPECT_EQ(mime::findNoCase("boundary=chaCHARSETx", "charset"), 12u);
+    EXPECT_EQ(mime::findNoCase("x-Quoted-Printabl", "QUOTED-PRINTABLE"), mime::npos);
+    EXPECT_EQ(mime::findNoCase("7bit base64", "BASE64"), 5u);
+    // Bytes beyond ASCII match only themselves.
+    EXPECT_EQ(mime::findNoCase("\xC9t\xE9", "\xE9"), 2u);
 }
 
 }  // namespace
