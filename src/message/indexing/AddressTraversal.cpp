@@ -4,7 +4,11 @@
 // groups are flattened into their mailboxes and their own names dropped.
 // Address fields in a part's header block say nothing about the mail and are
 // ignored.
+#include <algorithm>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "log/DebugLog.h"
 #include "message/edge/InterfaceEdge.h"
@@ -30,6 +34,22 @@ bool ConvertMailboxComponent(const mime::String& strComponent, std::u16string* p
     return false;
 }
 
+// The pair of arrays a mailbox of this kind of field goes to: names and
+// addresses. None for the Sender, which keeps one mailbox.
+std::pair<std::vector<std::u16string>*, std::vector<std::u16string>*> MailboxArrays(
+    CMimeInfo* pMimeInfo, uint32_t dwKind) {
+    switch (dwKind) {
+        case kFieldSender:
+            return {nullptr, nullptr};
+        case kFieldReplyTo:
+            return {&pMimeInfo->m_arrayReplyToName, &pMimeInfo->m_arrayReplyToAddress};
+        case kFieldFrom:
+            return {&pMimeInfo->m_arrayFromName, &pMimeInfo->m_arrayFromAddress};
+        default:
+            return {&pMimeInfo->m_arrayReceiverName, &pMimeInfo->m_arrayReceiverAddress};
+    }
+}
+
 }  // namespace
 
 void CMimeMessage::TraverseAddressList(CMimeInfo* pMimeInfo, DWORD dwKind,
@@ -42,6 +62,15 @@ void CMimeMessage::TraverseAddressList(CMimeInfo* pMimeInfo, DWORD dwKind,
     if (pAddressList == nullptr)
         return;
     const int nAddresses = pAddressList->numAddresses();
+    // The arrays grow once for the list's addresses (a group may add more).
+    if (pMimeBodyInfo == nullptr && dwKind > kFieldSender && dwKind <= kFieldReceiver) {
+        const auto [pNames, pAddresses] = MailboxArrays(pMimeInfo, dwKind);
+        const size_t nNeeded = pNames->size() + static_cast<size_t>(nAddresses);
+        if (nNeeded > pNames->capacity()) {
+            pNames->reserve(std::max(nNeeded, 2 * pNames->capacity()));
+            pAddresses->reserve(std::max(nNeeded, 2 * pAddresses->capacity()));
+        }
+    }
     for (int i = 0; i < nAddresses; ++i) {
         mime::Address& address = pAddressList->addressAt(i);
         if (address.class_().isA(mime::ClassId::Group)) {
@@ -123,22 +152,7 @@ void CMimeMessage::TraverseMailbox(CMimeInfo* pMimeInfo, DWORD dwKind, CMimeBody
 
     // Every mailbox adds one entry to both arrays of its pair, empty or not,
     // so that entry i of the names and of the addresses is the same mailbox.
-    std::vector<std::u16string>* pNames = nullptr;
-    std::vector<std::u16string>* pAddresses = nullptr;
-    switch (dwKind) {
-        case kFieldReplyTo:
-            pNames = &pMimeInfo->m_arrayReplyToName;
-            pAddresses = &pMimeInfo->m_arrayReplyToAddress;
-            break;
-        case kFieldFrom:
-            pNames = &pMimeInfo->m_arrayFromName;
-            pAddresses = &pMimeInfo->m_arrayFromAddress;
-            break;
-        default:
-            pNames = &pMimeInfo->m_arrayReceiverName;
-            pAddresses = &pMimeInfo->m_arrayReceiverAddress;
-            break;
-    }
+    const auto [pNames, pAddresses] = MailboxArrays(pMimeInfo, dwKind);
     pNames->push_back(std::move(strName));
     try {
         pAddresses->push_back(std::move(strAddress));

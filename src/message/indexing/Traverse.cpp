@@ -200,7 +200,10 @@ void CMimeMessage::TraverseBody(CMimeInfo* pMimeInfo, mime::Body* pBody) {
                                 "[ERROR] CMimeMessage::TraverseBody -> NULL == pFindQelBodyPart");
                     return;
                 }
-                pNewBodyInfo->m_listIndexPath = itEntity->second->m_listIndexPath;
+                // Room for the part's own position too: one allocation.
+                const std::vector<int32_t>& parentPath = itEntity->second->m_listIndexPath;
+                pNewBodyInfo->m_listIndexPath.reserve(parentPath.size() + 1);
+                pNewBodyInfo->m_listIndexPath.assign(parentPath.begin(), parentPath.end());
             }
             mime::BodyPart& part = pBody->bodyPartAt(i);
             // Set for a forwarded mail only, wherever the part stands: the
