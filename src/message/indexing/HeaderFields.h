@@ -25,6 +25,10 @@ enum : uint32_t {
 // the field stands in a body part's header block.
 uint32_t HeaderFieldKind(std::string_view strFieldName, bool bBodyPart);
 
+// The date of a message's Date field as the record keeps it:
+// "year-month-day hour:minute:second" in decimal without leading zeros.
+std::u16string DateText(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond);
+
 // The case folding of the names in the header list: ASCII letters only, the
 // same for the names recorded and the names looked up, so that a lookup in
 // any case finds what the walk recorded.

@@ -33,7 +33,7 @@
 
 uint32_t HeaderFieldKind(std::string_view strFieldName, bool bBodyPart) {
     struct Entry {
-        const char* szName;
+        std::string_view strName;
         uint32_t dwKind;
     };
     static constexpr Entry kKinds[] = {
@@ -42,7 +42,7 @@ uint32_t HeaderFieldKind(std::string_view strFieldName, bool bBodyPart) {
         {"SUBJECT", kFieldSubject}, {"DATE", kFieldDate},
     };
     for (const Entry& entry : kKinds) {
-        if (mime::EqualsNoCase(strFieldName, entry.szName))
+        if (mime::EqualsNoCase(strFieldName, entry.strName))
             return entry.dwKind;
     }
     return bBodyPart ? kFieldPartOther : kFieldOther;
@@ -199,6 +199,43 @@ void CMimeMessage::TraverseHeaders(CMimeInfo* pMimeInfo, mime::Headers* pHeaders
     }
 }
 
+namespace {
+
+void AppendDecimal(std::u16string& strText, int nValue) {
+    if (nValue < 0) {
+        strText += u'-';
+    }
+    // The digits of the magnitude, last first; INT_MIN has one.
+    char16_t digits[12];
+    size_t nDigits = 0;
+    unsigned int nMagnitude =
+        nValue < 0 ? 0u - static_cast<unsigned int>(nValue) : static_cast<unsigned int>(nValue);
+    do {
+        digits[nDigits++] = static_cast<char16_t>(u'0' + nMagnitude % 10);
+        nMagnitude /= 10;
+    } while (nMagnitude != 0);
+    while (nDigits > 0) strText += digits[--nDigits];
+}
+
+}  // namespace
+
+std::u16string DateText(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
+    std::u16string strText;
+    strText.reserve(20);
+    AppendDecimal(strText, nYear);
+    strText += u'-';
+    AppendDecimal(strText, nMonth);
+    strText += u'-';
+    AppendDecimal(strText, nDay);
+    strText += u' ';
+    AppendDecimal(strText, nHour);
+    strText += u':';
+    AppendDecimal(strText, nMinute);
+    strText += u':';
+    AppendDecimal(strText, nSecond);
+    return strText;
+}
+
 void CMimeMessage::TraverseField(CMimeInfo* pMimeInfo, mime::Field* pField,
                                  CMimeBodyInfo* pMimeBodyInfo) {
     if (pMimeInfo == nullptr) {
@@ -254,9 +291,8 @@ void CMimeMessage::TraverseField(CMimeInfo* pMimeInfo, mime::Field* pField,
                     pMimeInfo->m_bDateFromDateField = 1;
                 const auto& date = static_cast<const mime::DateTime&>(fieldBody);
                 pMimeInfo->m_tDate = date.asCalendarTime();
-                pMimeInfo->m_strDate = foundation::AsciiToWide(
-                    foundation::Format("%d-%d-%d %d:%d:%d", date.year(), date.month(), date.day(),
-                                       date.hour(), date.minute(), date.second()));
+                pMimeInfo->m_strDate = DateText(date.year(), date.month(), date.day(),
+                                                date.hour(), date.minute(), date.second());
             }
             break;
         }

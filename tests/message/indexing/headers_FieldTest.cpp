@@ -269,4 +269,14 @@ TEST(HeadersDate, DateOfABodyPartIsIgnored) {
     EXPECT_EQ(mail.Message()->m_tDate, 1298938022);
 }
 
+// The date text reads as "%d-%d-%d %d:%d:%d" would print it, for any values.
+TEST(HeadersDate, DateTextPrintsEveryValueAsDecimal) {
+    const int values[] = {0, 1, 9, 10, 59, 2011, -1, -2011, 2147483647, -2147483647 - 1};
+    for (int v : values) {
+        const std::string want = std::to_string(v) + "-2-3 " + std::to_string(v) + ":0:" +
+                                 std::to_string(v);
+        EXPECT_EQ(DateText(v, 2, 3, v, 0, v), std::u16string(want.begin(), want.end())) << v;
+    }
+}
+
 }  // namespace
