@@ -276,7 +276,7 @@ void Body::split(const MediaType& type) {
         }
     }
     const auto& d = choice.delimiters;
-    m_boundary = choice.boundary;
+    m_boundary = std::move(choice.boundary);
     m_split = true;
     bool closed = d.back().close;
     size_t count = closed ? d.size() - 1 : d.size();

@@ -131,12 +131,12 @@ String RemoveQuotes(std::string_view v) {
 
 // The forms a reader might take a written boundary value for, most literal
 // first, appended to `order`.
-void Normalised(Candidates& out, Order& order, const String& value) {
+void Normalised(Candidates& out, Order& order, String value) {
     // A value without line breaks, quote marks, an encoded word or white
     // space at its ends (nearly every one) is each of its forms.
     if (value.find_first_of("\r\n\"'") == String::npos && value.find("=?") == String::npos &&
         Trim(value).size() == value.size()) {
-        AddCandidate(out, order, value);
+        AddCandidate(out, order, std::move(value));
         return;
     }
     AddCandidate(out, order, value);
@@ -226,9 +226,11 @@ private:
 };
 
 // The candidate of `order` whose delimiters show the most (see ShowsMore).
-BoundaryChoice Judge(const Candidates& candidates, const Order& order,
-                     const std::vector<std::vector<Delimiter>>& found, PartJudge& judge,
-                     std::string_view body) {
+// `last`: no other order is judged after this one, so the chosen value and
+// its delimiter lines are moved out rather than copied.
+BoundaryChoice Judge(Candidates& candidates, const Order& order,
+                     std::vector<std::vector<Delimiter>>& found, PartJudge& judge,
+                     std::string_view body, bool last) {
     BoundaryChoice best;
     size_t bestAt = kNone;
     for (size_t at : order.positions) {
@@ -253,8 +255,13 @@ BoundaryChoice Judge(const Candidates& candidates, const Order& order,
         }
     }
     if (bestAt != kNone) {
-        best.boundary = candidates.values[bestAt];
-        best.delimiters = found[bestAt];
+        if (last) {
+            best.boundary = std::move(candidates.values[bestAt]);
+            best.delimiters = std::move(found[bestAt]);
+        } else {
+            best.boundary = candidates.values[bestAt];
+            best.delimiters = found[bestAt];
+        }
         best.continued = best.continuedLines > 0;
     }
     return best;
@@ -265,8 +272,8 @@ Order TypeCandidates(const MediaType& type, Candidates& candidates, size_t* writ
     Order order;
     std::vector<String> values = type.parameterValues("boundary");
     *written = values.size();
-    for (const String& value : values) {
-        Normalised(candidates, order, value);
+    for (String& value : values) {
+        Normalised(candidates, order, std::move(value));
     }
     return order;
 }
@@ -276,12 +283,28 @@ Order TypeCandidates(const MediaType& type, Candidates& candidates, size_t* writ
 bool IsLiteral(const MediaType& type, const String& boundary) {
     for (int i = 0; i < type.numParameters(); ++i) {
         const Parameter& p = type.parameterAt(i);
-        if (EqualsNoCase(p.attribute(), "boundary") &&
-            Unquote(p.writtenValue(), true) == boundary) {
+        if (!EqualsNoCase(p.attribute(), "boundary")) {
+            continue;
+        }
+        std::string_view written;
+        if (UnquotedInPlace(p.writtenView(), &written) ? written == boundary
+                                                       : Unquote(p.writtenView(), true) == boundary) {
             return true;
         }
     }
     return false;
+}
+
+// The flags of a type's choice: how its boundary parameters were written
+// and whether the chosen value is one of them as it stands.
+void Describe(BoundaryChoice& choice, const MediaType* type, size_t written) {
+    choice.missing = written == 0;
+    choice.several = written > 1;
+    if (choice.parts > 0) {
+        choice.normalised = !IsLiteral(*type, choice.boundary);
+    } else {
+        choice.notFound = written > 0;
+    }
 }
 
 }  // namespace
@@ -353,15 +376,10 @@ std::vector<BoundaryChoice> ChooseBoundaries(const std::vector<const MediaType*>
     std::vector<std::vector<Delimiter>> found = FindDelimiters(body, candidates.values, limit);
     PartJudge judge(body, candidates.values.size() > 1);
     std::vector<BoundaryChoice> out;
+    out.reserve(types.size());
     for (size_t t = 0; t < types.size(); ++t) {
-        BoundaryChoice choice = Judge(candidates, orders[t], found, judge, body);
-        choice.missing = written[t] == 0;
-        choice.several = written[t] > 1;
-        if (choice.parts > 0) {
-            choice.normalised = !IsLiteral(*types[t], choice.boundary);
-        } else {
-            choice.notFound = written[t] > 0;
-        }
+        BoundaryChoice choice = Judge(candidates, orders[t], found, judge, body, false);
+        Describe(choice, types[t], written[t]);
         out.push_back(std::move(choice));
     }
     return out;
@@ -380,13 +398,20 @@ std::vector<BoundaryChoice> ChooseAmong(const std::vector<std::vector<String>>& 
     PartJudge judge(body);
     std::vector<BoundaryChoice> out;
     for (const Order& order : orders) {
-        out.push_back(Judge(candidates, order, found, judge, body));
+        out.push_back(Judge(candidates, order, found, judge, body, false));
     }
     return out;
 }
 
 BoundaryChoice ChooseBoundary(const MediaType& type, std::string_view body, size_t limit) {
-    BoundaryChoice choice = std::move(ChooseBoundaries({&type}, body, limit)[0]);
+    // As ChooseBoundaries({&type}) judges it, without the lists for many types.
+    Candidates candidates;
+    size_t written = 0;
+    Order typeOrder = TypeCandidates(type, candidates, &written);
+    std::vector<std::vector<Delimiter>> typeFound = FindDelimiters(body, candidates.values, limit);
+    PartJudge typeJudge(body, candidates.values.size() > 1);
+    BoundaryChoice choice = Judge(candidates, typeOrder, typeFound, typeJudge, body, true);
+    Describe(choice, &type, written);
     if (choice.parts > 0) {
         return choice;
     }
@@ -397,7 +422,7 @@ BoundaryChoice ChooseBoundary(const MediaType& type, std::string_view body, size
     // that a stray line that merely begins like another does not split.
     std::vector<std::vector<Delimiter>> found = FindDelimiters(body, guesses.values, limit, true);
     PartJudge judge(body);
-    BoundaryChoice guess = Judge(guesses, order, found, judge, body);
+    BoundaryChoice guess = Judge(guesses, order, found, judge, body, true);
     if (guess.parts > 0) {
         guess.guessed = true;
         guess.several = choice.several;

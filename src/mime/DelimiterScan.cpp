@@ -10,6 +10,7 @@
 // The text is scanned once for lines that begin with "--"; each such line is
 // walked once through a tree of all candidates, so the cost is linear in the
 // text and the candidates together, however many candidates there are.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -30,7 +31,7 @@ class CandidateTree {
 public:
     static constexpr size_t kFew = 8;
 
-    explicit CandidateTree(const std::vector<String>& values) : m_terminal(1, kNone) {
+    explicit CandidateTree(const std::vector<String>& values) {
         if (values.size() <= kFew) {
             // As the tree: an empty value never matches, and of equal values
             // only the last counts.
@@ -40,12 +41,13 @@ public:
                     later = later || values[j] == values[i];
                 }
                 if (!values[i].empty() && !later) {
-                    m_few.push_back(i);
+                    m_few[m_fewCount++] = i;
                 }
             }
             m_values = &values;
             return;
         }
+        m_terminal.assign(1, kNone);
         for (size_t i = 0; i < values.size(); ++i) {
             uint32_t node = 0;
             for (char c : values[i]) {
@@ -67,12 +69,15 @@ public:
     }
     size_t terminal(uint32_t node) const { return m_terminal[node]; }
     // The few candidates compared one by one, or none when the tree is used.
-    const std::vector<size_t>& few() const { return m_few; }
+    const size_t* fewBegin() const { return m_few; }
+    const size_t* fewEnd() const { return m_few + m_fewCount; }
     const String& value(size_t at) const { return (*m_values)[at]; }
     bool usesTree() const { return m_values == nullptr; }
 
 private:
-    std::vector<size_t> m_few;
+    // Kept in place: a body's one or two candidates need no list of their own.
+    size_t m_few[kFew] = {};
+    size_t m_fewCount = 0;
     const std::vector<String>* m_values = nullptr;
     static uint64_t Key(uint32_t node, char c) {
         return (static_cast<uint64_t>(node) << 8) | static_cast<unsigned char>(c);
@@ -172,6 +177,12 @@ std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
                     return;
                 }
             }
+            // Room for a usual body's lines at once (an opening line per
+            // part and the close line), rather than growing line by line.
+            constexpr size_t kUsualLines = 4;
+            if (out[at].empty()) {
+                out[at].reserve(std::min(kUsualLines, limit));
+            }
             out[at].push_back(d);
         };
         if (tree.usesTree()) {
@@ -187,7 +198,8 @@ std::vector<std::vector<Delimiter>> FindDelimiters(std::string_view text,
                 }
             }
         } else {
-            for (size_t at : tree.few()) {
+            for (const size_t* it = tree.fewBegin(); it != tree.fewEnd(); ++it) {
+                const size_t at = *it;
                 const String& b = tree.value(at);
                 if (b.size() <= contentEnd - (i + 2) && out[at].size() < limit &&
                     std::memcmp(data + i + 2, b.data(), b.size()) == 0) {

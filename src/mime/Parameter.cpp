@@ -55,10 +55,14 @@ void Parameter::setValue(std::string_view value) {
 }
 
 String Parameter::writtenValue() const {
+    return String(writtenView());
+}
+
+std::string_view Parameter::writtenView() const {
     if (isModified() || m_valueLength == 0) {
         return m_value;
     }
-    return String(getString().substr(m_valueBegin, m_valueLength));
+    return getString().substr(m_valueBegin, m_valueLength);
 }
 
 String Parameter::baseName() const {

@@ -28,6 +28,8 @@ public:
     // The value as written: everything after '=' (quotes, folds and any text
     // after a closing quote included).
     String writtenValue() const;
+    // The same without a copy (valid until the parameter changes).
+    std::string_view writtenView() const;
 
     // RFC 2231: the name without its "*n" / "*" suffix, the section number
     // (-1 when none) and whether the value is percent-encoded ("name*0*=").

@@ -165,6 +165,32 @@ String ParameterizedFieldBody::parameterValue(std::string_view name) const {
 
 std::vector<String> ParameterizedFieldBody::parameterValues(std::string_view name) const {
     std::vector<String> out;
+    // One plain parameter of the name (a boundary nearly always): its value
+    // as read and as written, without the lists the general case builds.
+    const Parameter* only = nullptr;
+    size_t count = 0;
+    for (const auto& p : m_parameters) {
+        if (EqualsNoCase(p->baseName(), name)) {
+            only = p.get();
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return out;
+    }
+    if (count == 1 && only->section() < 0 && !only->isExtended()) {
+        out.reserve(2);
+        out.push_back(only->value());
+        std::string_view written;
+        if (parse::UnquotedInPlace(only->writtenView(), &written)) {
+            if (written != out[0]) {
+                out.emplace_back(written);
+            }
+        } else if (String w = parse::Unquote(only->writtenView(), true); w != out[0]) {
+            out.push_back(std::move(w));
+        }
+        return out;
+    }
     std::vector<const Parameter*> named;
     for (const auto& p : m_parameters) {
         if (EqualsNoCase(p->baseName(), name)) {

@@ -183,6 +183,23 @@ String Unquote(std::string_view quoted, bool keepLineBreaks) {
     return out;
 }
 
+bool UnquotedInPlace(std::string_view quoted, std::string_view* out) {
+    size_t begin = (!quoted.empty() && quoted.front() == '"') ? 1 : 0;
+    size_t end = quoted.size();
+    if (end > begin && quoted.back() == '"') {
+        --end;
+    }
+    // A backslash before the last byte escapes the byte after it; one at the
+    // end stays as it is.
+    std::string_view inner = quoted.substr(begin, end - begin);
+    size_t slash = inner.find('\\');
+    if (slash != std::string_view::npos && slash + 1 < inner.size()) {
+        return false;
+    }
+    *out = inner;
+    return true;
+}
+
 String Unfold(std::string_view text) {
     String out;
     out.reserve(text.size());

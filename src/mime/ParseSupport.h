@@ -85,6 +85,9 @@ size_t TokenEnd(std::string_view text, size_t pos, bool stopAtSlash = false);
 // The content of a quoted string (its quotes removed when present) with its
 // escapes undone; line breaks (folds) are dropped unless kept.
 String Unquote(std::string_view quoted, bool keepLineBreaks = false);
+// What Unquote(quoted, true) gives, as a view into `quoted`, when nothing in
+// it is escaped (nearly every value); false when it must be copied.
+bool UnquotedInPlace(std::string_view quoted, std::string_view* out);
 // The text with CR and LF removed (RFC 5322 unfolding).
 String Unfold(std::string_view text);
 // White space trimmed at both ends.
