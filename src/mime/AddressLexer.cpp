@@ -6,6 +6,8 @@
 // unclosed '<' does not swallow the following addresses.
 #include "mime/AddressLexer.h"
 
+#include <algorithm>
+
 #include "mime/ParseSupport.h"
 
 namespace mime::parse {
@@ -20,6 +22,9 @@ bool IsAddressSpecial(char c) {
 
 std::vector<AddressToken> LexAddress(std::string_view text, bool* unbalanced) {
     std::vector<AddressToken> out;
+    // Room for a usual mailbox's tokens ("Name <local@domain>") at once.
+    constexpr size_t kUsualTokens = 16;
+    out.reserve(std::min(text.size(), kUsualTokens));
     bool gap = false;
     // Once a comment or quoted string fails to close, later ones are text:
     // looking for their ends again would make the lexer quadratic.

@@ -84,6 +84,9 @@ void CivilFromDays(int64_t z, int* y, int* m, int* d) {
 
 std::vector<Token> Lex(std::string_view text) {
     std::vector<Token> out;
+    // Room for a usual date's tokens (day, date, month, year, time, zone).
+    constexpr size_t kUsualTokens = 12;
+    out.reserve(kUsualTokens);
     size_t i = 0;
     while (i < text.size() && out.size() < 64) {
         char c = text[i];
@@ -202,6 +205,7 @@ void DateTime::parse() {
     int year = -1, month = 0, day = 0, zone = 0;
     const Token* time = nullptr;
     std::vector<const Token*> numbers;
+    numbers.reserve(tokens.size());
     for (const Token& t : tokens) {
         if (t.kind == Token::Time && !time) {
             time = &t;

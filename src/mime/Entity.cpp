@@ -118,9 +118,9 @@ const Class& Entity::staticClass() {
     return c;
 }
 
-Entity::Entity() : m_headers(std::make_unique<Headers>()), m_body(std::make_unique<Body>()) {
-    NodeAccess::setParent(*m_headers, this);
-    NodeAccess::setParent(*m_body, this);
+Entity::Entity() {
+    NodeAccess::setParent(m_headers, this);
+    NodeAccess::setParent(m_body, this);
 }
 
 Entity::~Entity() = default;
@@ -170,21 +170,21 @@ void Entity::parse() {
     std::string_view text = getString();
     const bool isPart = class_().id() == ClassId::BodyPart;
     parse::HeaderBlockExtent x = parse::ScanHeaderBlock(text, *this, isPart);
-    parse::ParseChild(*m_headers, this, slice(0, x.headerEnd));
+    parse::ParseChild(m_headers, this, slice(0, x.headerEnd));
     m_hasSeparator = x.hasSeparator;
     m_separatorBegin = x.separatorBegin;
     m_separatorLength = x.bodyBegin - x.separatorBegin;
     m_bound = Bound::None;
     m_restOfHeadersInBody = false;
-    NodeAccess::setText(*m_body, slice(x.bodyBegin, text.size() - x.bodyBegin));
-    if (m_headers->m_budgetStop != npos) {
-        keepWhole(Bound::Budget, isPart ? 0 : m_headers->m_budgetStop);
+    NodeAccess::setText(m_body, slice(x.bodyBegin, text.size() - x.bodyBegin));
+    if (m_headers.m_budgetStop != npos) {
+        keepWhole(Bound::Budget, isPart ? 0 : m_headers.m_budgetStop);
         return;
     }
     chooseDuplicates();
-    parse::ParseChild(*m_body, this, slice(x.bodyBegin, text.size() - x.bodyBegin));
-    if (m_body->m_bound != Bound::None) {
-        keepWhole(m_body->m_bound, isPart ? 0 : x.bodyBegin);
+    parse::ParseChild(m_body, this, slice(x.bodyBegin, text.size() - x.bodyBegin));
+    if (m_body.m_bound != Bound::None) {
+        keepWhole(m_body.m_bound, isPart ? 0 : x.bodyBegin);
     }
 }
 
@@ -192,21 +192,21 @@ void Entity::keepWhole(Bound bound, size_t bodyBegin) {
     m_bound = bound;
     std::string_view text = getString();
     if (bodyBegin == 0) {
-        parse::ParseChild(*m_headers, this, slice(0, 0));
-    } else if (bodyBegin < m_headers->getString().size()) {
+        parse::ParseChild(m_headers, this, slice(0, 0));
+    } else if (bodyBegin < m_headers.getString().size()) {
         // The budget ran out in the header block: the field that holds the
         // rest of the block goes, and the rest is the body's.
-        auto& fields = m_headers->m_fields;
+        auto& fields = m_headers.m_fields;
         if (!fields.empty() && fields.back()->offset() == offset() + bodyBegin) {
-            if (fields.back().get() == m_headers->m_chosenContentType) {
-                m_headers->m_chosenContentType = nullptr;
+            if (fields.back().get() == m_headers.m_chosenContentType) {
+                m_headers.m_chosenContentType = nullptr;
             }
-            if (fields.back().get() == m_headers->m_chosenTransferEncoding) {
-                m_headers->m_chosenTransferEncoding = nullptr;
+            if (fields.back().get() == m_headers.m_chosenTransferEncoding) {
+                m_headers.m_chosenTransferEncoding = nullptr;
             }
             fields.pop_back();
         }
-        NodeAccess::setText(*m_headers, slice(0, bodyBegin));
+        NodeAccess::setText(m_headers, slice(0, bodyBegin));
         m_restOfHeadersInBody = true;
     }
     if (bodyBegin < m_separatorBegin + m_separatorLength || bodyBegin == 0) {
@@ -215,7 +215,7 @@ void Entity::keepWhole(Bound bound, size_t bodyBegin) {
         m_separatorLength = 0;
     }
     // The body is not parsed again: what it holds is kept whole.
-    Body& body = *m_body;
+    Body& body = m_body;
     body.m_parts.clear();
     body.m_message.reset();
     body.m_bound = bound;
@@ -224,9 +224,9 @@ void Entity::keepWhole(Bound bound, size_t bodyBegin) {
 }
 
 void Entity::chooseDuplicates() {
-    std::string_view body = m_body->getString();
-    if (HasSeveral(*m_headers, "Content-Type")) {
-        std::vector<Field*> types = FieldsNamed(*m_headers, "Content-Type");
+    std::string_view body = m_body.getString();
+    if (HasSeveral(m_headers, "Content-Type")) {
+        std::vector<Field*> types = FieldsNamed(m_headers, "Content-Type");
         NodeAccess::report(*types[1], RepairKind::DuplicateContentType, 0);
         // Every multipart field's boundaries are looked for in one scan of
         // the body, however many fields there are.
@@ -247,10 +247,10 @@ void Entity::chooseDuplicates() {
                 bestChoice = &choices[i];
             }
         }
-        m_headers->m_chosenContentType = types[best];
+        m_headers.m_chosenContentType = types[best];
     }
-    if (HasSeveral(*m_headers, "Content-Transfer-Encoding")) {
-        std::vector<Field*> encodings = FieldsNamed(*m_headers, "Content-Transfer-Encoding");
+    if (HasSeveral(m_headers, "Content-Transfer-Encoding")) {
+        std::vector<Field*> encodings = FieldsNamed(m_headers, "Content-Transfer-Encoding");
         NodeAccess::report(*encodings[1], RepairKind::DuplicateTransferEncoding, 0);
         Field* best = nullptr;
         for (int pass = 0; pass < 2 && !best; ++pass) {
@@ -271,16 +271,16 @@ void Entity::chooseDuplicates() {
                 }
             }
         }
-        m_headers->m_chosenTransferEncoding = best ? best : encodings[0];
+        m_headers.m_chosenTransferEncoding = best ? best : encodings[0];
     }
 }
 
 void Entity::reconcileBoundary() {
-    Body& body = *m_body;
+    Body& body = m_body;
     if (body.m_message || (body.m_parts.empty() && !body.m_split)) {
         return;
     }
-    MediaType& type = m_headers->contentType();
+    MediaType& type = m_headers.contentType();
     String written = type.boundary();
     // A boundary that readers might normalise (quotes, odd bytes), or one
     // whose lines would also split an enclosing body (a nested part with its
@@ -297,7 +297,7 @@ void Entity::reconcileBoundary() {
         body.writeChildren(text);
         body.m_boundary = kept;
         const bool same =
-            parse::ReadsBack(*m_headers, type, text, b, body.m_parts.size(), !body.m_omitClose);
+            parse::ReadsBack(m_headers, type, text, b, body.m_parts.size(), !body.m_omitClose);
         if (run) {
             run->returnScratch(std::move(text));
         }
@@ -317,7 +317,7 @@ void Entity::reconcileBoundary() {
         const bool fieldsToo = !(asRead && b == readWith);
         return parse::IsCleanBoundary(b) && !parse::ConflictsWithAncestors(body, b, fieldsToo) &&
                (b == readWith || !parse::BoundaryOccursIn(body, b)) &&
-               !parse::DelimiterInHeaders(*m_headers, type, b) && readsBack(b);
+               !parse::DelimiterInHeaders(m_headers, type, b) && readsBack(b);
     };
     body.m_omitClose = false;
     if (type.isModified() && usable(written)) {
@@ -333,7 +333,7 @@ void Entity::reconcileBoundary() {
         // part can make that part's lines count as content, so that another
         // field's boundary, which some line there begins with, wins.
         auto fits = [&](const String& b, bool strict) {
-            if (strict && parse::OpenedByOwnFields(*m_headers, type, b)) {
+            if (strict && parse::OpenedByOwnFields(m_headers, type, b)) {
                 return false;
             }
             body.m_omitClose = false;
@@ -427,7 +427,7 @@ void Entity::reconcileBoundary() {
         // A junk line in a kept part's header block may be a delimiter line
         // of the other field's boundary: the field that names the written
         // boundary is then put before the entity's other Content-Type fields.
-        std::vector<std::unique_ptr<Field>>& fields = m_headers->m_fields;
+        std::vector<std::unique_ptr<Field>>& fields = m_headers.m_fields;
         std::optional<size_t> first;
         for (size_t i = 0; chosen.empty() && i < fields.size(); ++i) {
             if (!EqualsNoCase(fields[i]->fieldName(), "Content-Type")) {
@@ -439,7 +439,7 @@ void Entity::reconcileBoundary() {
             if (&fields[i]->fieldBody() == &type) {
                 if (i != *first) {
                     MoveField(fields, i, *first);
-                    m_headers->setModified();
+                    m_headers.setModified();
                     chosen = choose();
                     if (chosen.empty()) {
                         MoveField(fields, *first, i);
@@ -487,20 +487,20 @@ bool Entity::readsBackAsWritten() const {
         if (entity.m_boundaryUnsound) {
             return false;
         }
-        for (const auto& part : entity.m_body->m_parts) {
+        for (const auto& part : entity.m_body.m_parts) {
             stack.push_back(part.get());
         }
-        if (entity.m_body->m_message) {
-            stack.push_back(entity.m_body->m_message.get());
+        if (entity.m_body.m_message) {
+            stack.push_back(entity.m_body.m_message.get());
         }
     }
     return true;
 }
 
 void Entity::collectInnerBodies(std::vector<Body*>& out) const {
-    const Body& body = *m_body;
+    const Body& body = m_body;
     const auto visit = [&out](Entity& inner) {
-        Body& b = *inner.m_body;
+        Body& b = inner.m_body;
         if (!b.m_message && (!b.m_parts.empty() || b.m_split)) {
             out.push_back(&b);
         }
@@ -519,13 +519,13 @@ bool Entity::innerBodiesReadBack() const {
     collectInnerBodies(inner);
     for (const Body* b : inner) {
         const auto* entity = node_cast<Entity>(b->parent());
-        const MediaType* type = entity ? entity->m_headers->chosenMediaType() : nullptr;
+        const MediaType* type = entity ? entity->m_headers.chosenMediaType() : nullptr;
         if (!type || b->m_boundary.empty()) {
             return false;
         }
         String text;
         b->writeChildren(text);
-        if (!parse::ReadsBack(*entity->m_headers, *type, text, b->m_boundary, b->m_parts.size(),
+        if (!parse::ReadsBack(entity->m_headers, *type, text, b->m_boundary, b->m_parts.size(),
                               !b->m_omitClose)) {
             return false;
         }
@@ -548,26 +548,26 @@ void Entity::assemble() {
     // again after them: a rebuilt part may declare another boundary than it
     // was read with, which a line of this body went on into.
     reconcileBoundary();
-    m_body->assembleChildren();
+    m_body.assembleChildren();
     reconcileBoundary();
     Node::assemble();
 }
 
 void Entity::assembleChildren() {
-    m_headers->assemble();
-    m_body->assemble();
+    m_headers.assemble();
+    m_body.assemble();
 }
 
 void Entity::writeChildren(String& out) const {
     writeHead(out);
-    m_body->writeTo(out);
+    m_body.writeTo(out);
 }
 
 void Entity::writeHead(String& out) const {
     const Settings settings = currentSettings();
     size_t start = out.size();
-    m_headers->writeTo(out);
-    if (m_restOfHeadersInBody && !m_body->isModified()) {
+    m_headers.writeTo(out);
+    if (m_restOfHeadersInBody && !m_body.isModified()) {
         // The body begins with the rest of the header block.
         if (out.size() > start && out.back() != '\n') {
             out += TextUtil::EOL_CHARS;

@@ -9,22 +9,21 @@
 #include <memory>
 #include <vector>
 
+#include "mime/Body.h"
+#include "mime/Headers.h"
 #include "mime/Library.h"
 #include "mime/Node.h"
 
 namespace mime {
 
-class Headers;
-class Body;
-
 class Entity : public Node {
 public:
     ~Entity() override;
 
-    Headers& headers() { return *m_headers; }
-    const Headers& headers() const { return *m_headers; }
-    Body& body() { return *m_body; }
-    const Body& body() const { return *m_body; }
+    Headers& headers() { return m_headers; }
+    const Headers& headers() const { return m_headers; }
+    Body& body() { return m_body; }
+    const Body& body() const { return m_body; }
 
     void parse() override;
     void assemble() override;
@@ -80,8 +79,9 @@ private:
     // body, kept whole (a body part keeps none of its fields: bodyBegin 0).
     void keepWhole(Bound bound, size_t bodyBegin);
 
-    std::unique_ptr<Headers> m_headers;
-    std::unique_ptr<Body> m_body;
+    // Held in place: an entity always has exactly these two, made with it.
+    Headers m_headers;
+    Body m_body;
     size_t m_separatorBegin = 0;
     size_t m_separatorLength = 0;
     bool m_hasSeparator = false;

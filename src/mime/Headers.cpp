@@ -80,10 +80,15 @@ bool IsContentTypeLine(std::string_view text, size_t pos) {
            Strncasecmp(text.substr(pos), kName, kName.size()) == 0 && IsFieldLine(text, pos);
 }
 
-// The boundaries declared by the Content-Type fields that begin at `starts`
-// (each field with its continuation lines), appended to `out`.
-void AddDeclared(std::string_view text, std::vector<size_t>& starts, std::vector<String>& out) {
-    for (size_t start : starts) {
+// The boundaries declared by the Content-Type fields whose lines begin in
+// [*from, to) (each field with its continuation lines), appended to `out`;
+// *from becomes `to`. The lines are those the block's scan walked, read
+// again only when a line that may be a delimiter needs them (rarely).
+void AddDeclared(std::string_view text, size_t* from, size_t to, std::vector<String>& out) {
+    for (size_t start = *from; start < to; start = LineEnd(text, start)) {
+        if (IsWsp(text[start]) || !IsContentTypeLine(text, start)) {
+            continue;
+        }
         size_t end = LineEnd(text, start);
         while (end < text.size() && IsWsp(text[end])) {
             end = LineEnd(text, end);
@@ -92,7 +97,7 @@ void AddDeclared(std::string_view text, std::vector<size_t>& starts, std::vector
             out.push_back(std::move(b));
         }
     }
-    starts.clear();
+    *from = to;
 }
 
 }  // namespace
@@ -121,9 +126,9 @@ HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool 
     }
     bool sawBareCr = false;
     bool sawNul = false;
-    // Content-Type fields not yet read for their boundaries, and the
-    // boundaries read: a delimiter line of one of them ends the block.
-    std::vector<size_t> pendingTypes;
+    // Where the lines not yet read for Content-Type boundaries begin, and
+    // the boundaries read: a delimiter line of one of them ends the block.
+    size_t pendingFrom = first;
     std::vector<String> declared;
     size_t pos = LineEnd(text, first);
     size_t lineStart = first;
@@ -143,9 +148,6 @@ HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool 
         }
     };
     checkLine(lineStart, pos);
-    if (IsContentTypeLine(text, first)) {
-        pendingTypes.push_back(first);
-    }
     while (pos < text.size()) {
         size_t end = LineEnd(text, pos);
         size_t content = ContentLength(text, pos, end);
@@ -158,9 +160,6 @@ HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool 
         }
         char c = text[pos];
         if (IsWsp(c) || IsFieldLine(text, pos)) {
-            if (!IsWsp(c) && IsContentTypeLine(text, pos)) {
-                pendingTypes.push_back(pos);
-            }
             checkLine(pos, end);
             pos = end;
             continue;
@@ -168,7 +167,7 @@ HeaderBlockExtent ScanHeaderBlock(std::string_view text, const Node& node, bool 
         // A delimiter line of the boundary the block declares: the empty
         // line is missing and the first part begins here.
         if (c == '-') {
-            AddDeclared(text, pendingTypes, declared);
+            AddDeclared(text, &pendingFrom, pos, declared);
             if (IsDelimiterLineOf(text, pos, declared)) {
                 NodeAccess::report(node, RepairKind::HeaderBlockUnterminated, pos);
                 x.headerEnd = pos;
