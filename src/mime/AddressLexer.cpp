@@ -7,6 +7,7 @@
 #include "mime/AddressLexer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "mime/ParseSupport.h"
 
@@ -17,6 +18,17 @@ namespace {
 bool IsAddressSpecial(char c) {
     return c == '<' || c == '>' || c == ',' || c == ';' || c == ':' || c == '@';
 }
+
+// The bytes that end an atom: white space and those that begin another
+// token (a special, a comment, a quoted string, a domain literal).
+constexpr std::array<bool, 256> MakeAtomEnds() {
+    std::array<bool, 256> ends{};
+    for (char c : {' ', '\t', '\r', '\n', '<', '>', ',', ';', ':', '@', '(', '"', '['}) {
+        ends[static_cast<unsigned char>(c)] = true;
+    }
+    return ends;
+}
+constexpr std::array<bool, 256> kAtomEnds = MakeAtomEnds();
 
 }  // namespace
 
@@ -79,11 +91,7 @@ std::vector<AddressToken> LexAddress(std::string_view text, bool* unbalanced) {
         }
         // An atom: up to white space or a character that starts another token.
         size_t end = i + 1;
-        while (end < text.size()) {
-            char d = text[end];
-            if (IsSpace(d) || IsAddressSpecial(d) || d == '(' || d == '"' || d == '[') {
-                break;
-            }
+        while (end < text.size() && !kAtomEnds[static_cast<unsigned char>(text[end])]) {
             ++end;
         }
         out.push_back({AddressToken::Atom, i, end, gap, 0});

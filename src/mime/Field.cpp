@@ -23,15 +23,6 @@ namespace {
 
 constexpr size_t kMaxLine = 998;
 
-bool NameIs(std::string_view name, std::initializer_list<std::string_view> names) {
-    for (std::string_view n : names) {
-        if (EqualsNoCase(name, n)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Appends `body` as the body of a field written anew: every line break
 // becomes the library's line end followed by white space (so that no new
 // field and no empty line can start inside it), and a line longer than the
@@ -118,8 +109,56 @@ void Field::setFieldBody(std::unique_ptr<FieldBody> body) {
     setModified();
 }
 
+namespace {
+
+enum class BodyKind { Text, MailboxList, Mailbox, AddressList, DateTime, MediaType, Encoding, Disposition };
+
+struct KnownName {
+    std::string_view lower;  // the name in lower case
+    BodyKind kind;
+};
+
+// The fields whose bodies have a structure of their own; every other field
+// is unstructured.
+constexpr KnownName kKnownNames[] = {
+    {"subject", BodyKind::Text},
+    {"comments", BodyKind::Text},
+    {"from", BodyKind::MailboxList},
+    {"resent-from", BodyKind::MailboxList},
+    {"sender", BodyKind::Mailbox},
+    {"resent-sender", BodyKind::Mailbox},
+    {"to", BodyKind::AddressList},
+    {"cc", BodyKind::AddressList},
+    {"bcc", BodyKind::AddressList},
+    {"reply-to", BodyKind::AddressList},
+    {"resent-to", BodyKind::AddressList},
+    {"resent-cc", BodyKind::AddressList},
+    {"resent-bcc", BodyKind::AddressList},
+    {"resent-reply-to", BodyKind::AddressList},
+    {"date", BodyKind::DateTime},
+    {"resent-date", BodyKind::DateTime},
+    {"content-type", BodyKind::MediaType},
+    {"content-transfer-encoding", BodyKind::Encoding},
+    {"content-disposition", BodyKind::Disposition},
+};
+
+// EqualsNoCase against a name already in lower case: half the folding.
+bool IsLowerName(std::string_view name, std::string_view lower) {
+    if (name.size() != lower.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (toLowerAscii(name[i]) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<FieldBody> Field::NewFieldBody(std::string_view name) {
-    // Every name below begins with one of these letters: any other name
+    // Every known name begins with one of these letters: any other name
     // (most of a mail's Received, Message-ID, X- fields...) is unstructured
     // without a compare.
     const char first = name.empty() ? '\0' : toLowerAscii(name[0]);
@@ -127,30 +166,28 @@ std::unique_ptr<FieldBody> Field::NewFieldBody(std::string_view name) {
         first != 'b' && first != 'd') {
         return std::make_unique<Unstructured>();
     }
-    if (NameIs(name, {"Subject", "Comments"})) {
-        return std::make_unique<Text>();
-    }
-    if (NameIs(name, {"From", "Resent-From"})) {
-        return std::make_unique<MailboxList>();
-    }
-    if (NameIs(name, {"Sender", "Resent-Sender"})) {
-        return std::make_unique<Mailbox>();
-    }
-    if (NameIs(name, {"To", "Cc", "Bcc", "Reply-To", "Resent-To", "Resent-Cc", "Resent-Bcc",
-                      "Resent-Reply-To"})) {
-        return std::make_unique<AddressList>();
-    }
-    if (NameIs(name, {"Date", "Resent-Date"})) {
-        return std::make_unique<DateTime>();
-    }
-    if (NameIs(name, {"Content-Type"})) {
-        return std::make_unique<MediaType>();
-    }
-    if (NameIs(name, {"Content-Transfer-Encoding"})) {
-        return std::make_unique<TransferEncodingType>();
-    }
-    if (NameIs(name, {"Content-Disposition"})) {
-        return std::make_unique<DispositionType>();
+    for (const KnownName& known : kKnownNames) {
+        if (known.lower[0] != first || !IsLowerName(name, known.lower)) {
+            continue;
+        }
+        switch (known.kind) {
+            case BodyKind::Text:
+                return std::make_unique<Text>();
+            case BodyKind::MailboxList:
+                return std::make_unique<MailboxList>();
+            case BodyKind::Mailbox:
+                return std::make_unique<Mailbox>();
+            case BodyKind::AddressList:
+                return std::make_unique<AddressList>();
+            case BodyKind::DateTime:
+                return std::make_unique<DateTime>();
+            case BodyKind::MediaType:
+                return std::make_unique<MediaType>();
+            case BodyKind::Encoding:
+                return std::make_unique<TransferEncodingType>();
+            case BodyKind::Disposition:
+                return std::make_unique<DispositionType>();
+        }
     }
     return std::make_unique<Unstructured>();
 }
