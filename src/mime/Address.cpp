@@ -31,6 +31,21 @@ bool IsWord(const AddressToken& t) {
            t.kind == AddressToken::Literal;
 }
 
+// Appends parse::Unfold(text) (its CR and LF dropped) without a copy of
+// its own.
+void AppendUnfolded(String& out, std::string_view text) {
+    size_t p = 0;
+    while (p < text.size()) {
+        size_t brk = text.find_first_of("\r\n", p);
+        if (brk == std::string_view::npos) {
+            out.append(text.substr(p));
+            return;
+        }
+        out.append(text.substr(p, brk - p));
+        p = brk + 1;
+    }
+}
+
 // phrase = 1*word, words joined by one space where the text had a gap.
 // With `keepSpecials` the specials stay as written: a display name before
 // '<' such as "jane@home" is shown by readers as it stands.
@@ -46,7 +61,11 @@ String Phrase(std::string_view text, const std::vector<AddressToken>& tokens, si
             out += ' ';
         }
         std::string_view raw = text.substr(t.begin, t.end - t.begin);
-        out += t.kind == AddressToken::Quoted ? parse::Unquote(raw) : parse::Unfold(raw);
+        if (t.kind == AddressToken::Quoted) {
+            out += parse::Unquote(raw);
+        } else {
+            AppendUnfolded(out, raw);
+        }
     }
     return out;
 }
@@ -55,8 +74,11 @@ String Phrase(std::string_view text, const std::vector<AddressToken>& tokens, si
 String Joined(std::string_view text, const std::vector<AddressToken>& tokens, size_t from,
               size_t to) {
     String out;
+    if (from < to) {
+        out.reserve(tokens[to - 1].end - tokens[from].begin);
+    }
     for (size_t k = from; k < to; ++k) {
-        out += parse::Unfold(text.substr(tokens[k].begin, tokens[k].end - tokens[k].begin));
+        AppendUnfolded(out, text.substr(tokens[k].begin, tokens[k].end - tokens[k].begin));
     }
     return out;
 }
