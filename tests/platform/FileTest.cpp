@@ -235,6 +235,9 @@ TEST_F(FileTest, OpenErrorsAreTheWindowsCodes) {
         {"an empty path", u"", Access::Read, Disposition::OpenExisting, 3},
         {"a NUL in the path", Path(u"plain.txt") + std::u16string(1, u'\0') + u"x", Access::Read,
          Disposition::OpenExisting, 123},
+        {"a NUL after a wide character",
+         Path(u"pl\u00e4in.txt") + std::u16string(1, u'\0') + u"x", Access::Read,
+         Disposition::OpenExisting, 123},
     };
     for (const OpenErrorCase& c : cases) {
         File file;

@@ -92,13 +92,24 @@ bool NativePath(std::u16string_view path, std::string* native, uint32_t* code) {
         *code = kErrorPathNotFound;
         return false;
     }
-    if (path.find(u'\0') != std::u16string_view::npos) {
+    // Most paths are ASCII: narrowed in the same pass that looks for a zero.
+    native->resize(path.size());
+    size_t ascii = 0;
+    for (; ascii < path.size(); ++ascii) {
+        const char16_t c = path[ascii];
+        if (c == 0 || c >= 0x80)
+            break;
+        (*native)[ascii] = static_cast<char>(c);
+    }
+    if (ascii == path.size())
+        return true;
+    if (path.find(u'\0', ascii) != std::u16string_view::npos) {
         *code = kErrorInvalidName;
         return false;
     }
     // An unpaired surrogate has no UTF-8 form; writing it as U+FFFD would
     // make different names open the same file.
-    for (size_t i = 0; i < path.size(); ++i) {
+    for (size_t i = ascii; i < path.size(); ++i) {
         const char16_t c = path[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
             path[i + 1] <= 0xDFFF) {
