@@ -19,8 +19,8 @@ inline std::u16string FromHostText(const PELLORI_WCHAR* szText) {
         return strText;
     size_t nLength = 0;
     while (szText[nLength] != 0) ++nLength;
-    strText.reserve(nLength);
-    for (size_t i = 0; i < nLength; ++i) strText.push_back(static_cast<char16_t>(szText[i]));
+    strText.resize(nLength);
+    for (size_t i = 0; i < nLength; ++i) strText[i] = static_cast<char16_t>(szText[i]);
     return strText;
 }
 
