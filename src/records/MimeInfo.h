@@ -8,6 +8,7 @@
 // message object destroys the records before the tree.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,8 +42,16 @@ class CHeaderValues {
 public:
     // Records one field; on failure (bad_alloc) nothing of it is kept.
     void Add(std::string_view strName, std::string_view strValue);
-    void reserve(size_t nFields) { m_arrayEntry.reserve(nFields); }
-    size_t capacity() const { return m_arrayEntry.capacity(); }
+    // Room for nFields more fields of nBytes bytes in all (names and values),
+    // growing geometrically still.
+    void reserve(size_t nFields, size_t nBytes) {
+        const size_t nEntries = m_arrayEntry.size() + nFields;
+        if (nEntries > m_arrayEntry.capacity())
+            m_arrayEntry.reserve(std::max(nEntries, 2 * m_arrayEntry.capacity()));
+        const size_t nTotal = m_strBytes.size() + nBytes;
+        if (nTotal > m_strBytes.capacity())
+            m_strBytes.reserve(std::max(nTotal, 2 * m_strBytes.capacity()));
+    }
     size_t size() const { return m_arrayEntry.size(); }
     bool empty() const { return m_arrayEntry.empty(); }
     std::string_view Name(size_t nIndex) const {

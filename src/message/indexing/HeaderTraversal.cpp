@@ -183,13 +183,12 @@ void CMimeMessage::TraverseHeaders(CMimeInfo* pMimeInfo, mime::Headers* pHeaders
         return;
     const int nFields = pHeaders->numFields();
     // The header list takes a record of each field: it grows once here,
-    // geometrically still, rather than field by field.
+    // geometrically still, rather than field by field. A field's name and
+    // value never take more bytes than the block's text holds.
     if (pMimeInfo != nullptr && pMimeInfo->m_bNestedMessage == 0) {
-        CHeaderValues& values = pMimeInfo->m_headerValues;
-        const size_t nNeeded = values.size() + static_cast<size_t>(nFields);
         try {
-            if (nNeeded > values.capacity())
-                values.reserve(std::max(nNeeded, 2 * values.capacity()));
+            pMimeInfo->m_headerValues.reserve(static_cast<size_t>(nFields),
+                                              pHeaders->getString().size());
         } catch (const std::bad_alloc&) {
             // Each record then tries on its own, as it would have.
         }
