@@ -151,6 +151,16 @@ public:
         m_path = platform::TempFolder() + u"pellori-msgfuzz-";
         for (char c : std::to_string(platform::ProcessId())) m_path.push_back(char16_t(c));
         m_path.push_back(platform::PathSeparator());
+        // A process that ended without its destructor (a crash, a timeout)
+        // leaves its folder, and process ids come round again: files left
+        // in it would read as files the library wrote. The folder starts
+        // empty.
+        try {
+            std::error_code ignored;
+            std::filesystem::remove_all(std::filesystem::path(m_path), ignored);
+        } catch (...) {
+            // A folder that cannot be named is made as it stands.
+        }
         platform::CreateDirectory(m_path);
     }
     ~ProcessFolder() {

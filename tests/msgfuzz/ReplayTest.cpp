@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +47,29 @@ std::string WithControl(const std::string& mail, uint32_t word) {
     std::string input = mail;
     for (int i = 0; i < 4; ++i) input.push_back(static_cast<char>(word >> (8 * i) & 0xFF));
     return input;
+}
+
+// A process that ended without removing its folder (a crash, a timeout)
+// leaves files in it, and process ids come round again: the target's folder
+// must start empty, or its checks take a file left there for one the library
+// wrote. The folder is made at the target's first use, so this runs in a
+// process of its own (the test that sets PELLORI_MSGFUZZ_LEFT_FOLDER); in
+// the run of every test the folder exists already.
+TEST(MessageObjectFuzzTarget, AFolderLeftByAnEarlierProcessStartsEmpty) {
+    if (std::getenv("PELLORI_MSGFUZZ_LEFT_FOLDER") == nullptr)
+        GTEST_SKIP() << "runs in a process of its own";
+    std::u16string folder = platform::TempFolder() + u"pellori-msgfuzz-";
+    for (char c : std::to_string(platform::ProcessId())) folder.push_back(char16_t(c));
+    folder.push_back(platform::PathSeparator());
+    platform::CreateDirectory(folder);
+    for (const char16_t* name : {u"part.bin", u"saved.eml", u"replacement.bin"})
+        ASSERT_TRUE(testsupport::WriteWholeFile(folder + name, "left behind"));
+    const auto fixtures = FilesIn(PELLORI_FIXTURES, ".eml");
+    ASSERT_FALSE(fixtures.empty());
+    for (const auto& path : fixtures) {
+        SCOPED_TRACE(path.filename().string());
+        EXPECT_EQ(RunTarget(WithControl(Bytes(path), 0xFFFFFFFFu)), 0);
+    }
 }
 
 TEST(MessageObjectFuzzTarget, EveryFixtureUnderEditsAndWithout) {
