@@ -111,24 +111,14 @@ int ConvertUnicode(char16_t* pszOutput, int nCapacity, std::string_view strText)
     return ConvertUnicodeCounted(pszOutput, nCapacity, strText, &nConverted);
 }
 
-namespace {
-
-bool IsAscii(std::string_view strText) {
-    unsigned char bits = 0;
-    for (char c : strText)
-        bits |= static_cast<unsigned char>(c);
-    return bits < 0x80;
-}
-
-}  // namespace
-
 bool ConvertUnicode(std::string_view strText, std::u16string* pstrOutput) {
     if (!pstrOutput)
         return false;
     // Every ANSI code page reads the ASCII bytes as the same characters, and
     // nearly every header text is ASCII: it is widened as it stands, without
     // the round through the system's conversion and its buffers.
-    if (!strText.empty() && strText.size() < static_cast<size_t>(INT_MAX) && IsAscii(strText)) {
+    if (!strText.empty() && strText.size() < static_cast<size_t>(INT_MAX) &&
+        foundation::IsAscii(strText)) {
         pstrOutput->assign(strText.begin(), strText.end());
         platform::SetLastError(platform::kErrorSuccess);
         return true;

@@ -6,6 +6,7 @@
 #include "charset/Conversion.h"
 #include "decode/AnsiText.h"
 #include "decode/EncodedWords.h"
+#include "foundation/Text.h"
 #include "mime/MimeString.h"
 #include "platform/Platform.h"
 
@@ -44,10 +45,7 @@ bool ConvertAnsiText(std::string_view strBytes, std::u16string* pstrText) {
 }
 
 bool ConvertRawHeaderText(std::string_view strBytes, std::u16string* pstrText) {
-    unsigned char bits = 0;
-    for (char c : strBytes)
-        bits |= static_cast<unsigned char>(c);
-    if (bits >= 0x80)
+    if (!foundation::IsAscii(strBytes))
         return charset::IsValidUtf8(strBytes) ? ConvertCharsetOrAnsi("UTF-8", strBytes, pstrText)
                                               : ConvertAnsiText(strBytes, pstrText);
     // ASCII, as nearly every header text is: every ANSI code page reads it

@@ -129,6 +129,12 @@ std::string Format(const char* format, ...) {
     return out;
 }
 
+bool IsAscii(std::string_view text) {
+    unsigned char bits = 0;
+    for (char c : text) bits |= static_cast<unsigned char>(c);
+    return bits < 0x80;
+}
+
 std::u16string AsciiToWide(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -26,6 +26,10 @@ std::string Format(const char* format, ...)
     ;
 std::string FormatV(const char* format, va_list args);
 
+// True when every byte is ASCII (below 0x80): text every ANSI code page reads
+// as itself. Empty text is ASCII.
+bool IsAscii(std::string_view text);
+
 // Widens each byte of an ASCII text (bytes above 0x7F are kept as U+0080..U+00FF).
 std::u16string AsciiToWide(std::string_view text);
 

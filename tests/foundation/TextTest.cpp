@@ -59,6 +59,10 @@ TEST(FoundationText, AsciiCaseHelpersLeaveOtherBytesAlone) {
                                              std::u16string_view(u"SUBJECT")));
     EXPECT_EQ(foundation::WideLength(nullptr), 0u);
     EXPECT_EQ(foundation::WideLength(u"abc"), 3u);
+    // ASCII ends at 0x7F; a zero byte is ASCII, and so is no text.
+    EXPECT_TRUE(foundation::IsAscii(std::string_view("a\0\x7F", 3)));
+    EXPECT_TRUE(foundation::IsAscii(""));
+    EXPECT_FALSE(foundation::IsAscii("abc\x80"));
 }
 
 }  // namespace

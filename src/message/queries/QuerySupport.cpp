@@ -16,19 +16,12 @@ std::u16string HeaderNameUpper(std::u16string_view strName) {
 
 namespace {
 
-bool IsAsciiText(std::string_view strText) {
-    unsigned char bits = 0;
-    for (char c : strText)
-        bits |= static_cast<unsigned char>(c);
-    return bits < 0x80;
-}
-
 // True when the recorded name, read as the walk reads names (the ANSI code
 // page, ASCII letters folded), is the upper-cased name the host asked for.
 // An ASCII name reads as itself in every code page and is compared as it
 // stands; a name that does not convert, or converts to nothing, is no name.
 bool RecordedNameIs(std::string_view strRecorded, std::u16string_view strUpper) {
-    if (IsAsciiText(strRecorded)) {
+    if (foundation::IsAscii(strRecorded)) {
         if (strRecorded.size() != strUpper.size())
             return false;
         for (size_t i = 0; i < strRecorded.size(); ++i)
