@@ -19,6 +19,18 @@ std::string Pattern(size_t nSize) {
     return bytes;
 }
 
+// The file read whole after "kept|", as if its size were nHint: the code of
+// ReadToEnd, or of the open when that failed.
+uint32_t ReadAfterKept(const std::u16string& path, uint64_t nHint, std::string* pOut) {
+    platform::File file;
+    if (const uint32_t code = file.Open(path, platform::Access::Read, platform::kShareRead,
+                                        platform::Disposition::OpenExisting))
+        return code;
+    *pOut = "kept|";
+    std::vector<char> block(kFileReadBlock);
+    return ReadToEnd(file, nHint, block.data(), pOut);
+}
+
 TEST(FileReading, ReadsEveryByteWhateverTheSizeSays) {
     const std::u16string folder = testsupport::NewTempFolder();
     const size_t sizes[] = {0, 1, 4095, 4096, 4097, 8192, 14021, 3 * 4096 + 1};
@@ -31,13 +43,8 @@ TEST(FileReading, ReadsEveryByteWhateverTheSizeSays) {
         // too large (it shrank), and none.
         const uint64_t hints[] = {nFile, nFile / 2, nFile + 5000, 0};
         for (uint64_t nHint : hints) {
-            platform::File file;
-            ASSERT_EQ(file.Open(path, platform::Access::Read, platform::kShareRead,
-                                platform::Disposition::OpenExisting),
-                      0u);
-            std::string out = "kept|";
-            std::vector<char> block(kFileReadBlock);
-            ASSERT_EQ(ReadToEnd(file, nHint, block.data(), &out), 0u) << nFile << " " << nHint;
+            std::string out;
+            ASSERT_EQ(ReadAfterKept(path, nHint, &out), 0u) << nFile << " " << nHint;
             EXPECT_EQ(out, "kept|" + bytes) << "file " << nFile << ", size said " << nHint;
         }
     }
@@ -50,13 +57,8 @@ TEST(FileReading, AFailedReadKeepsWhatCameBefore) {
     ASSERT_TRUE(testsupport::WriteWholeFile(path, bytes));
     platform::testing::ScopedFileFaults faults;
     platform::testing::FailReadsAfter(u"fault.bin", 2 * 4096, 23);
-    platform::File file;
-    ASSERT_EQ(file.Open(path, platform::Access::Read, platform::kShareRead,
-                        platform::Disposition::OpenExisting),
-              0u);
-    std::string out = "kept|";
-    std::vector<char> block(kFileReadBlock);
-    EXPECT_EQ(ReadToEnd(file, bytes.size(), block.data(), &out), 23u);
+    std::string out;
+    EXPECT_EQ(ReadAfterKept(path, bytes.size(), &out), 23u);
     EXPECT_EQ(out, "kept|" + bytes.substr(0, 2 * 4096));
 }
 
