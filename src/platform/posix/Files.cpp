@@ -259,8 +259,8 @@ uint32_t File::Open(std::u16string_view path, Access access, uint32_t share,
     m_impl->canRead = read;
     m_impl->canWrite = write;
     m_impl->regular = S_ISREG(st.st_mode);
-    if ((existed || disposition == Disposition::OpenExisting) &&
-        (disposition == Disposition::OpenExisting || disposition == Disposition::OpenAlways)) {
+    if (disposition == Disposition::OpenExisting ||
+        (disposition == Disposition::OpenAlways && existed)) {
         m_impl->sizedAtOpen = true;
         m_impl->sizeAtOpen = static_cast<uint64_t>(st.st_size);
     }
